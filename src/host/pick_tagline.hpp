@@ -1,0 +1,19 @@
+// pick_tagline: one line of the tagline file, chosen at random.
+#pragma once
+
+#include "common/run_state.hpp"
+#include "platform/file_system.hpp"
+#include "platform/random_source.hpp"
+
+namespace luvic {
+
+// "■ No TagLiNe AvailaBle...": the tagline when the file cannot be opened.
+inline constexpr std::string_view kNoTagline = "\xFE No TagLiNe AvailaBle...";
+
+// Counts the lines of the file named by tagline_file, draws r from 0 to count - 1 and sets
+// tagline to line r (counted from 1), or to the last line for r = 0; every line has the same
+// chance. An empty file leaves tagline as it was. A file that cannot be opened, or an empty name,
+// gives kNoTagline. Only one line is held at a time, whatever the file's size. Never ends the run.
+void pick_tagline(RunState& state, FileSystem& files, RandomSource& random);
+
+}  // namespace luvic

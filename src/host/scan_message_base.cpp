@@ -1,0 +1,71 @@
+// scan_message_base.
+#include "host/scan_message_base.hpp"
+
+#include <memory>
+
+#include "common/end_run.hpp"
+
+namespace luvic {
+
+namespace {
+
+constexpr std::size_t kEntryLength = 1 + kCallLength;
+constexpr std::size_t kRecordsPerRead = 512;
+
+bool is_personal(const std::uint8_t* record) {
+  return record[kPersonalMarkOffset] == 'P' && record[kPersonalMarkOffset + 1] == 'N';
+}
+
+bool list_is_full(const ShortText& mail_calls) {
+  return mail_calls.length() + kEntryLength > ShortText::kMaxLength;
+}
+
+}  // namespace
+
+void add_mail_call(ShortText& mail_calls, std::string_view call) {
+  if (list_is_full(mail_calls)) return;
+  std::string_view list = mail_calls.view();
+  for (std::size_t entry = 1; entry < list.size(); entry += kEntryLength) {
+    if (list.substr(entry, kCallLength) == call) return;
+  }
+  mail_calls.push_back(' ');
+  mail_calls.append(call);
+}
+
+void scan_message_base(RunState& state, FileSystem& files, Console& console) {
+  std::unique_ptr<RecordFile> base = files.open_records(kMessageBaseFile);
+  if (!base) {
+    console.message_line("  TSTHOST.DMS not found!");
+    console.message_line("");
+    end_run();
+  }
+  const std::uint64_t records = base->size() / kRecordSize;
+  state.active_count = records;
+
+  ShortText calls;
+  auto block = std::make_unique<std::uint8_t[]>(kRecordsPerRead * kRecordSize);
+  std::uint64_t next = 0;
+  // Once 36 calls fill the list nothing more can change it, so the rest need not be read.
+  while (next < records && !list_is_full(calls)) {
+    std::uint64_t wanted = std::min<std::uint64_t>(kRecordsPerRead, records - next);
+    ReadResult got =
+        base->read_at(next * kRecordSize, std::span(block.get(), wanted * kRecordSize));
+    std::size_t whole = got.count / kRecordSize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      const std::uint8_t* record = block.get() + i * kRecordSize;
+      if (is_personal(record)) {
+        add_mail_call(calls, std::string_view(reinterpret_cast<const char*>(record) + kCallOffset,
+                                              kCallLength));
+      }
+    }
+    if (got.failed || whole == 0) break;
+    next += whole;
+  }
+  base->close();
+
+  if (calls.empty()) calls = state.no_mail_text;
+  if (!calls.empty() && calls[0] == ' ') calls.erase(1, 1);
+  state.mail_calls = calls;
+}
+
+}  // namespace luvic

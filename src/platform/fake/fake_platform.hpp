@@ -1,0 +1,145 @@
+// FakePlatform: the whole seam in memory, for tests and fuzzing. It keeps the real one's
+// contracts, records what happened, and fails any chosen operation on request.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace luvic {
+
+enum class FakeOperation { open, read, write, flush, close, rename };
+inline constexpr FakeOperation kFakeOperations[] = {
+    FakeOperation::open,  FakeOperation::read,  FakeOperation::write,
+    FakeOperation::flush, FakeOperation::close, FakeOperation::rename};
+const char* operation_name(FakeOperation operation);
+
+class FakeFileSystem final : public FileSystem {
+ public:
+  void add_file(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes)}; }
+  void add_directory(const std::string& name) { files_[name] = {"", true}; }
+  // An existing file that may not be written.
+  void make_read_only(const std::string& name) { files_[name].read_only = true; }
+  void remove(const std::string& name) { files_.erase(name); }
+  // The contents of a file, or nothing when there is no such file.
+  std::optional<std::string> file(const std::string& name) const;
+  std::vector<std::string> names() const;
+
+  void set_standard_input(std::string bytes) { standard_input_ = std::move(bytes); }
+  const std::string& standard_output() const { return standard_output_; }
+
+  // Reads hand out at most this many bytes at a time, to cross buffer edges in tests.
+  void set_read_chunk(std::size_t bytes) { read_chunk_ = bytes; }
+
+  // Makes the `occurrence`-th (1-based) operation of that kind in the run fail.
+  void fail(FakeOperation operation, int occurrence) { faults_.insert({operation, occurrence}); }
+  int count(FakeOperation operation) const;
+  // What happened, in order: "open LUVIC.CFG", "read LUVIC.CFG", "create TSTLUVIC.TXT", ...
+  const std::vector<std::string>& events() const { return events_; }
+
+  std::unique_ptr<InputFile> open_text(const ShortText& name) override;
+  std::unique_ptr<RecordFile> open_records(const ShortText& name) override;
+  std::unique_ptr<OutputFile> create_output(const ShortText& name) override;
+  std::string locate(const ShortText& name) override;
+
+  // For the fakes' files: counts the operation and tells whether it is to fail.
+  bool happens(FakeOperation operation, const std::string& name);
+  // The text bytes of a file or of standard input; nothing for a missing file.
+  const std::string* contents(const std::string& name) const;
+  void store(const std::string& name, std::string bytes);
+  void append_standard_output(std::string_view bytes) { standard_output_.append(bytes); }
+  std::size_t read_chunk() const { return read_chunk_; }
+
+ private:
+  struct Entry {
+    std::string bytes;
+    bool directory = false;
+    bool read_only = false;
+  };
+  // The stored name `name` stands for under the DOS rules, or nothing.
+  std::optional<std::string> find(const std::string& name) const;
+
+  std::map<std::string, Entry> files_;
+  std::string standard_input_;
+  std::string standard_output_;
+  std::size_t read_chunk_ = SIZE_MAX;
+  std::set<std::pair<FakeOperation, int>> faults_;
+  std::map<FakeOperation, int> counts_;
+  std::vector<std::string> events_;
+};
+
+class FakeClock final : public Clock {
+ public:
+  // Readings handed out in order; the last one repeats.
+  std::deque<ClockDate> dates{{2000, 1, 5, 3}};
+  std::deque<ClockTime> times{{9, 5, 3, 0}};
+  std::vector<std::string> readings;  // "date", "time" in the order asked
+
+  ClockDate date() override;
+  ClockTime time() override;
+};
+
+class FakeRandom final : public RandomSource {
+ public:
+  std::deque<std::uint64_t> draws;  // handed out in order, then 0; cut to n - 1
+  std::vector<std::uint64_t> asked;  // the n of each draw
+
+  std::uint64_t below(std::uint64_t n) override;
+};
+
+class FakeSpeaker final : public Speaker {
+ public:
+  std::vector<std::string> events;  // "tone 800", "wait 500", "silence"
+
+  void start_tone(unsigned hertz) override;
+  void stop_tone() override;
+  void wait_ms(unsigned milliseconds) override;
+};
+
+class FakeTerminal final : public Terminal {
+ public:
+  bool is_present = false;
+  Type terminal_type{true, "xterm"};
+  TerminalSize terminal_size{25, 80};
+  std::string written;
+  std::vector<std::size_t> paints;  // the length of `written` after each write
+
+  bool present() override { return is_present; }
+  Type type() override { return terminal_type; }
+  TerminalSize size() override { return terminal_size; }
+  void write(std::string_view bytes) override;
+};
+
+class FakeErrorStream final : public ErrorStream {
+ public:
+  std::string written;
+  void write(std::string_view bytes) override { written.append(bytes); }
+};
+
+class FakeMemory final : public MemorySource {
+ public:
+  bool fails = false;
+  std::vector<std::size_t> reserved;
+  std::unique_ptr<std::uint8_t[]> reserve(std::size_t bytes) override;
+};
+
+struct FakePlatform {
+  FakeFileSystem files;
+  FakeClock clock;
+  FakeRandom random;
+  FakeSpeaker speaker;
+  FakeTerminal terminal;
+  FakeErrorStream errors;
+  FakeMemory memory;
+
+  Platform platform() { return {files, clock, random, speaker, terminal, errors, memory}; }
+};
+
+}  // namespace luvic

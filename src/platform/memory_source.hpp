@@ -1,0 +1,21 @@
+// The seam's memory: the one block a run reserves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace luvic {
+
+class MemorySource {
+ public:
+  MemorySource() = default;
+  MemorySource(const MemorySource&) = delete;
+  MemorySource& operator=(const MemorySource&) = delete;
+  virtual ~MemorySource() = default;
+
+  // A zeroed block of `bytes`, or null when it cannot be had.
+  virtual std::unique_ptr<std::uint8_t[]> reserve(std::size_t bytes) = 0;
+};
+
+}  // namespace luvic

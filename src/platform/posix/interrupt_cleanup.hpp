@@ -1,0 +1,15 @@
+// What an interrupted run must still do: remove its temporary output and reset the terminal.
+#pragma once
+
+namespace luvic {
+
+// Catches SIGINT, SIGTERM and SIGHUP: the handler removes the pending temporary file, resets the
+// painted terminal's colours and ends the process with status 0.
+void install_interrupt_cleanup();
+
+// The temporary output file being written, or none (nullptr).
+void set_pending_temporary(const char* path);
+// The terminal to reset when the run is interrupted after painting, or -1.
+void set_painted_terminal(int fd);
+
+}  // namespace luvic

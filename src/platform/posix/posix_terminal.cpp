@@ -1,0 +1,59 @@
+// PosixTerminal and PosixErrorStream.
+#include "platform/posix/posix_terminal.hpp"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/posix/interrupt_cleanup.hpp"
+
+namespace luvic {
+
+namespace {
+
+void write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal() { fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+
+PosixTerminal::~PosixTerminal() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Terminal::Type PosixTerminal::type() {
+  const char* term = std::getenv("TERM");
+  return term ? Type{true, term} : Type{};
+}
+
+TerminalSize PosixTerminal::size() {
+  struct winsize size {};
+  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_row, size.ws_col};
+}
+
+void PosixTerminal::write(std::string_view bytes) {
+  if (fd_ < 0) return;
+  set_painted_terminal(fd_);
+  write_all(fd_, bytes);
+}
+
+bool PosixTerminal::is_virtual_console() {
+  char type = 0;
+  return fd_ >= 0 && ioctl(fd_, KDGKBTYPE, &type) == 0;
+}
+
+void PosixErrorStream::write(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+
+}  // namespace luvic

@@ -1,0 +1,15 @@
+// check_host_present: the host program must be installed in the current directory.
+#pragma once
+
+#include "platform/file_system.hpp"
+#include "screen/console.hpp"
+
+namespace luvic {
+
+inline constexpr std::string_view kHostProgramFile = "TSTHOST.EXE";
+
+// Returns when TSTHOST.EXE opens for reading and closes again; otherwise writes the host message
+// and ends the run.
+void check_host_present(FileSystem& files, Console& console);
+
+}  // namespace luvic

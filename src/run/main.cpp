@@ -1,0 +1,27 @@
+// The entry point: the POSIX side of the seam, built once and handed to run_program.
+#include <string_view>
+#include <vector>
+
+#include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/posix/posix_clock.hpp"
+#include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/posix_memory.hpp"
+#include "platform/posix/posix_random.hpp"
+#include "platform/posix/posix_speaker.hpp"
+#include "platform/posix/posix_terminal.hpp"
+#include "run/run_program.hpp"
+
+int main(int argc, char** argv) {
+  luvic::install_interrupt_cleanup();
+  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+  luvic::PosixFileSystem files;
+  luvic::PosixClock clock;
+  luvic::PosixRandom random;
+  luvic::PosixTerminal terminal;
+  luvic::PosixSpeaker speaker(terminal);
+  luvic::PosixErrorStream errors;
+  luvic::PosixMemory memory;
+  luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
+  return luvic::run_program(arguments, platform);
+}

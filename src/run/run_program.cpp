@@ -1,0 +1,67 @@
+// run_program: the order of the run, start to end, in one place.
+#include "run/run_program.hpp"
+
+#include "common/end_run.hpp"
+#include "common/run_state.hpp"
+#include "config/read_configuration.hpp"
+#include "host/pick_tagline.hpp"
+#include "host/scan_message_base.hpp"
+#include "run/check_host_present.hpp"
+#include "run/show_usage.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
+#include "screen/draw_window.hpp"
+#include "screen/information_screen.hpp"
+#include "screen/text_screen.hpp"
+#include "text/date_time_texts.hpp"
+#include "text/expand_template.hpp"
+
+namespace luvic {
+
+namespace {
+
+void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Console& console,
+                Display& display) {
+  RunState state;
+  clear_video(screen);
+  read_configuration(state, platform.files, console);
+  check_host_present(platform.files, console);
+  draw_header(console);
+  SaveArea save_area = reserve_save_area(platform.memory, kSaveAreaParagraphs);
+  parse_command_line(arguments, state);
+  if (usage_requested(arguments)) {
+    show_usage(console);
+    end_run();
+  }
+  draw_info_screen(screen, save_area, state);
+  scan_message_base(state, platform.files, console);
+  show_mail_lines(screen, state);
+  build_date_time_texts(state, platform.clock);
+  show_date_line(console, state);
+  show_time(console, state);
+  console.move_cursor(1, 9);
+  pick_tagline(state, platform.files, platform.random);
+  show_tagline(screen, save_area, state);
+  console.move_cursor(1, 24);
+  apply_new_year(state, platform.clock);
+  if (expand_template(state, platform.files, console, display) == ExpandResult::template_missing) {
+    show_not_found(screen, console, platform.speaker, display, state);
+  }
+  end_run();
+}
+
+}  // namespace
+
+int run_program(Arguments arguments, Platform& platform) {
+  TextScreen screen;
+  Console console(screen);
+  Display display(screen, console, platform.terminal, platform.errors);
+  try {
+    run_stages(arguments, platform, screen, console, display);
+  } catch (const RunEnded&) {
+  }
+  display.finish();
+  return 0;
+}
+
+}  // namespace luvic

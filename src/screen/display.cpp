@@ -1,0 +1,44 @@
+// Display.
+#include "screen/display.hpp"
+
+#include <string>
+
+#include "common/trim.hpp"
+#include "screen/cp437.hpp"
+#include "screen/paint_screen.hpp"
+
+namespace luvic {
+
+Display::Display(const TextScreen& screen, const Console& console, Terminal& terminal,
+                 ErrorStream& errors)
+    : screen_(screen),
+      console_(console),
+      terminal_(terminal),
+      errors_(errors),
+      mode_(decide_screen_mode(terminal.present(), terminal.type())) {}
+
+void Display::present() {
+  if (mode_ != ScreenMode::painted) return;
+  std::string bytes = paint_screen(screen_, console_.cursor(), terminal_.size(), !painted_before_);
+  // Character 7 in a console text asks for a short beep; one bell stands for all since the last
+  // paint.
+  if (console_.beeps() > beeps_sounded_) bytes += '\a';
+  beeps_sounded_ = console_.beeps();
+  painted_before_ = true;
+  terminal_.write(bytes);
+}
+
+void Display::finish() {
+  if (mode_ == ScreenMode::painted) {
+    present();
+    return;
+  }
+  std::string lines;
+  for (const ShortText& line : console_.plain_log()) {
+    lines += cp437_to_utf8(trim_right(line).view());
+    lines += '\n';
+  }
+  if (!lines.empty()) errors_.write(lines);
+}
+
+}  // namespace luvic

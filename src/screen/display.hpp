@@ -1,0 +1,36 @@
+// Display: shows the in-memory screen on the terminal, or its messages as plain lines.
+#pragma once
+
+#include "platform/terminal.hpp"
+#include "screen/console.hpp"
+#include "screen/screen_mode.hpp"
+#include "screen/text_screen.hpp"
+
+namespace luvic {
+
+class Display {
+ public:
+  Display(const TextScreen& screen, const Console& console, Terminal& terminal,
+          ErrorStream& errors);
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // Before a wait: paints the screen as it stands (nothing in plain mode).
+  void present();
+  // At the end of the run, whatever its ending: the last paint, or the plain log's lines on
+  // standard error, trailing blanks trimmed, as UTF-8.
+  void finish();
+
+  ScreenMode mode() const { return mode_; }
+
+ private:
+  const TextScreen& screen_;
+  const Console& console_;
+  Terminal& terminal_;
+  ErrorStream& errors_;
+  ScreenMode mode_;
+  bool painted_before_ = false;
+  int beeps_sounded_ = 0;
+};
+
+}  // namespace luvic

@@ -1,0 +1,44 @@
+// Framed windows: the 64 KB save area and draw_window, which saves what a window covers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "common/short_text.hpp"
+#include "platform/memory_source.hpp"
+#include "screen/text_screen.hpp"
+
+namespace luvic {
+
+inline constexpr std::uint16_t kSaveAreaParagraphs = 4096;  // 16 bytes each: 64 KB
+inline constexpr std::size_t kSaveSlotBytes = 4096;
+inline constexpr std::uint16_t kMaxSavedWindows = 16;
+
+// The block in which each drawn window keeps the cells it covered, one 4096-byte slot a window.
+struct SaveArea {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+  std::uint16_t saved_windows = 0;
+};
+
+// Reserves paragraphs x 16 bytes. When the memory cannot be had the run ends, with no message.
+SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs);
+
+// Frame styles 0 to 4: corners and lines, in the order top-left, horizontal, top-right, vertical,
+// bottom-left, bottom-right.
+inline constexpr std::uint8_t kFrameSets[5][6] = {
+    {32, 32, 32, 32, 32, 32},
+    {218, 196, 191, 179, 192, 217},
+    {201, 205, 187, 186, 200, 188},
+    {214, 196, 183, 186, 211, 189},
+    {213, 205, 184, 179, 212, 190},
+};
+
+// Saves the rectangle from (x1, y1) to two columns right of and one row below (x2, y2) into the
+// next free slot, then draws the frame, the title from two cells right of the top-left corner and
+// a shadow of attribute 8. Corners are 1-based and inclusive. With 16 windows drawn it does
+// nothing. The caller keeps x2 >= x1 + 1, y2 >= y1 + 2, style 0-4 and the window on the screen.
+void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2,
+                 int style, TextAttribute attribute, const ShortText& title);
+
+}  // namespace luvic

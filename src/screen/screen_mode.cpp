@@ -1,0 +1,13 @@
+// decide_screen_mode.
+#include "screen/screen_mode.hpp"
+
+namespace luvic {
+
+ScreenMode decide_screen_mode(bool terminal_present, Terminal::Type type) {
+  if (!terminal_present || !type.set || type.name.empty() || type.name == "dumb") {
+    return ScreenMode::plain;
+  }
+  return ScreenMode::painted;
+}
+
+}  // namespace luvic

@@ -1,0 +1,47 @@
+// expand_template.
+#include "text/expand_template.hpp"
+
+#include "common/end_run.hpp"
+#include "common/text_reader.hpp"
+#include "common/text_writer.hpp"
+#include "text/expand_line.hpp"
+
+namespace luvic {
+
+namespace {
+
+[[noreturn]] void report_io_error(Console& console) {
+  console.message_line("\xFE  I/O error!...");
+  console.message_line("");
+  end_run();
+}
+
+}  // namespace
+
+ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
+                             Display& display) {
+  {
+    std::unique_ptr<InputFile> probe = files.open_text(state.input_name);
+    if (!probe || !probe->close()) return ExpandResult::template_missing;
+  }
+  std::unique_ptr<InputFile> input = files.open_text(state.input_name);
+  if (!input) end_run();
+  std::unique_ptr<OutputFile> output = files.create_output(state.output_name);
+  if (!output) report_io_error(console);
+
+  // A template from standard input may be typed by a person: show the screen first.
+  if (state.input_name.empty()) display.present();
+
+  TextReader reader(*input);
+  TextWriter writer(*output);
+  while (!reader.ended()) {
+    if (!writer.write_line(expand_line(reader.read_line(), state))) break;
+  }
+  // The whole template has been read before the output replaces anything, so a template that
+  // is its own output is read whole.
+  if (reader.failed() || !writer.finish()) report_io_error(console);
+  input->close();
+  return ExpandResult::done;
+}
+
+}  // namespace luvic

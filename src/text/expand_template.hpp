@@ -1,0 +1,24 @@
+// expand_template: the template file copied to the output file, every line expanded.
+#pragma once
+
+#include "common/run_state.hpp"
+#include "platform/file_system.hpp"
+#include "screen/console.hpp"
+#include "screen/display.hpp"
+
+namespace luvic {
+
+enum class ExpandResult {
+  template_missing,  // the template could not be opened: nothing was created or changed
+  done,              // every line was expanded and the output file is in place
+};
+
+// Probes the template (input_name; empty is standard input) and, when it opens, writes every
+// expanded line to a new output file (output_name; empty is standard output) that replaces the
+// old one whole. When the template does not open a second time the run ends silently. When the
+// output cannot be created, written or put in place, or the template cannot be read, the run
+// shows "■  I/O error!..." and an empty line and ends, the previous output untouched.
+ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
+                             Display& display);
+
+}  // namespace luvic
