@@ -52,7 +52,7 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
 
 }  // namespace
 
-int run_program(Arguments arguments, Platform& platform) {
+int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
   TextScreen screen;
   Console console(screen);
   Display display(screen, console, platform.terminal, platform.errors);
@@ -61,6 +61,8 @@ int run_program(Arguments arguments, Platform& platform) {
   } catch (const RunEnded&) {
   }
   display.finish();
+  if (at_end) *at_end = {screen, console.cursor(), console.current_attribute(),
+                         console.normal_attribute()};
   return 0;
 }
 
