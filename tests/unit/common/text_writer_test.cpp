@@ -1,0 +1,56 @@
+// TextWriter: CR LF after every line and nothing else, and failures that stick.
+#include "common/text_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.hpp"
+
+namespace luvic {
+namespace {
+
+TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
+  FakeFileSystem files;
+  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  TextWriter writer(*out);
+  EXPECT_TRUE(writer.write_line("A"));
+  EXPECT_TRUE(writer.write_line(""));
+  EXPECT_TRUE(writer.write_line(ShortText(std::string(255, 'x'))));
+  EXPECT_TRUE(writer.finish());
+  EXPECT_EQ(files.file("OUT.TXT"), "A\r\n\r\n" + std::string(255, 'x') + "\r\n");
+}
+
+TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
+  FakeFileSystem files;
+  files.add_file("OUT.TXT", "old");
+  files.fail(FakeOperation::write, 2);
+  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  TextWriter writer(*out);
+  EXPECT_TRUE(writer.write_line("A"));
+  EXPECT_FALSE(writer.write_line("B"));
+  EXPECT_FALSE(writer.write_line("C"));
+  EXPECT_EQ(files.count(FakeOperation::write), 2) << "no write after the failed one";
+  EXPECT_FALSE(writer.finish());
+  EXPECT_TRUE(writer.failed());
+  EXPECT_EQ(files.file("OUT.TXT"), "old");
+}
+
+class TextWriterFinish : public testing::TestWithParam<FakeOperation> {};
+
+TEST_P(TextWriterFinish, FailureToPutTheFileInPlaceIsReported) {
+  FakeFileSystem files;
+  files.add_file("OUT.TXT", "old");
+  files.fail(GetParam(), 1);
+  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  TextWriter writer(*out);
+  writer.write_line("A");
+  EXPECT_FALSE(writer.finish());
+  EXPECT_EQ(files.file("OUT.TXT"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextWriterFinish,
+                         testing::Values(FakeOperation::flush, FakeOperation::close,
+                                         FakeOperation::rename),
+                         [](const auto& info) { return operation_name(info.param); });
+
+}  // namespace
+}  // namespace luvic
