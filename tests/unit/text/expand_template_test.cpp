@@ -1,0 +1,187 @@
+// expand_template on the fake platform: line ends, the end of the text, and every failure.
+#include "text/expand_template.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/end_run.hpp"
+#include "platform/fake/fake_platform.hpp"
+
+namespace luvic {
+namespace {
+
+using namespace std::string_literals;
+
+const char kIoError[] = "\xFE  I/O error!...";
+
+class ExpandTemplateTest : public testing::Test {
+ protected:
+  ExpandTemplateTest() {
+    state_.input_name = "LUVIC.TXT";
+    state_.output_name = "TSTLUVIC.TXT";
+    state_.day = 5;
+    console_.move_cursor(1, 24);
+  }
+  ExpandResult expand() { return expand_template(state_, fake_.files, console_, display_); }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> lines;
+    for (const ShortText& line : console_.plain_log()) lines.emplace_back(line.view());
+    return lines;
+  }
+  bool output_was_opened() const {
+    for (const std::string& event : fake_.files.events()) {
+      if (event == "open TSTLUVIC.TXT") return true;
+    }
+    return false;
+  }
+
+  FakePlatform fake_;
+  TextScreen screen_;
+  Console console_{screen_};
+  Display display_{screen_, console_, fake_.terminal, fake_.errors};
+  RunState state_;
+};
+
+struct TemplateCase {
+  const char* name;
+  std::string template_bytes;
+  std::string output;
+  std::string tagline = "";
+};
+
+const std::string k300 = std::string(255, 'a') + std::string(45, 'b');
+
+const TemplateCase kTemplateCases[] = {
+    {"EmptyTemplateEmptiesTheOutput", "", ""},
+    {"CrLfSeparated", "A\r\nB\r\n", "A\r\nB\r\n"},
+    {"CrSeparatedGetCrLf", "A\rB\r", "A\r\nB\r\n"},
+    {"LfSeparatedAreOneLine", "A\nB\n", "A\nB\n\r\n"},
+    {"LastLineWithoutLineEndGetsOne", "A\r\nB", "A\r\nB\r\n"},
+    {"Byte26MidLineEndsTheText", "A\r\nB\x1A" "C\r\nD\r\n", "A\r\nB\r\n"},
+    {"Byte26FirstGivesNothing", "\x1A" "A\r\n", ""},
+    {"LongLineIsCutAndTheNextReadNormally", k300 + "\r\n$D\r\n",
+     std::string(255, 'a') + "\r\n5\r\n"},
+    {"OtherBytesPassUnchanged", "\t\0\xC4\xFF\r\n"s, "\t\0\xC4\xFF\r\n"s},
+    {"TaglineOfDollarSEndsNormally", "$S\r\n$S", "$S\r\n$S\r\n", "$S"},
+};
+
+class ExpandTemplateLines : public ExpandTemplateTest,
+                            public testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(ExpandTemplateLines, WritesEveryLineWithCrLf) {
+  fake_.files.add_file("LUVIC.TXT", GetParam().template_bytes);
+  fake_.files.add_file("TSTLUVIC.TXT", "previous output");
+  state_.tagline = ShortText(GetParam().tagline);
+  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), GetParam().output);
+  EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateLines, testing::ValuesIn(kTemplateCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(ExpandTemplateTest, MissingTemplateLeavesTheOutputUntouched) {
+  fake_.files.add_file("TSTLUVIC.TXT", "previous output");
+  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
+  EXPECT_FALSE(output_was_opened());
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ExpandTemplateTest, TemplateThatIsADirectoryIsMissing) {
+  fake_.files.add_directory("LUVIC.TXT");
+  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  EXPECT_FALSE(output_was_opened());
+}
+
+TEST_F(ExpandTemplateTest, ProbeThatCannotBeClosedIsMissing) {
+  fake_.files.add_file("LUVIC.TXT", "A\r\n");
+  fake_.files.fail(FakeOperation::close, 1);
+  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  EXPECT_FALSE(output_was_opened());
+}
+
+TEST_F(ExpandTemplateTest, TemplateOpeningOnlyAtTheProbeEndsTheRunSilently) {
+  fake_.files.add_file("LUVIC.TXT", "A\r\n");
+  fake_.files.fail(FakeOperation::open, 2);
+  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), std::nullopt);
+  EXPECT_FALSE(output_was_opened());
+  EXPECT_TRUE(messages().empty());
+}
+
+class ExpandTemplateCreation : public ExpandTemplateTest,
+                               public testing::WithParamInterface<bool> {};
+
+TEST_P(ExpandTemplateCreation, FailureShowsTheIoErrorAndReadsNothing) {
+  fake_.files.add_file("LUVIC.TXT", "A\r\n");
+  if (GetParam()) {
+    fake_.files.add_file("TSTLUVIC.TXT", "previous output");
+    fake_.files.make_read_only("TSTLUVIC.TXT");
+  } else {
+    fake_.files.add_directory("TSTLUVIC.TXT");
+  }
+  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
+  EXPECT_EQ(console_.cursor(), (CursorPosition{1, 25})) << "the second line end scrolls";
+  EXPECT_EQ(fake_.files.count(FakeOperation::read), 0);
+  if (GetParam()) {
+    EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateCreation, testing::Bool(),
+                         [](const auto& info) {
+                           return info.param ? "ReadOnlyFile" : "Directory";
+                         });
+
+struct LateFailureCase {
+  const char* name;
+  FakeOperation operation;
+  int occurrence;
+};
+
+class ExpandTemplateLateFailure : public ExpandTemplateTest,
+                                  public testing::WithParamInterface<LateFailureCase> {};
+
+TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
+  fake_.files.add_file("LUVIC.TXT", "A\r\nB\r\n");
+  fake_.files.add_file("TSTLUVIC.TXT", "previous output");
+  fake_.files.fail(GetParam().operation, GetParam().occurrence);
+  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
+  EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandTemplateLateFailure,
+    testing::Values(LateFailureCase{"TemplateRead", FakeOperation::read, 1},
+                    LateFailureCase{"FirstWrite", FakeOperation::write, 1},
+                    LateFailureCase{"SecondWrite", FakeOperation::write, 2},
+                    LateFailureCase{"Flush", FakeOperation::flush, 1},
+                    // The first close is the probe's.
+                    LateFailureCase{"OutputClose", FakeOperation::close, 2},
+                    LateFailureCase{"Rename", FakeOperation::rename, 1}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
+  state_.input_name = "";
+  state_.output_name = "";
+  fake_.files.set_standard_input("X$D\rY\x1AZ");
+  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_EQ(fake_.files.standard_output(), "X5\r\nY\r\n");
+  EXPECT_EQ(fake_.files.events().front(), "open <stdin>");
+}
+
+TEST_F(ExpandTemplateTest, TemplateThatIsItsOwnOutputIsReadWhole) {
+  state_.output_name = "LUVIC.TXT";
+  fake_.files.add_file("LUVIC.TXT", "A$D\r\nB\r\n");
+  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_EQ(fake_.files.file("LUVIC.TXT"), "A5\r\nB\r\n");
+}
+
+}  // namespace
+}  // namespace luvic
