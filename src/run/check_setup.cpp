@@ -1,6 +1,7 @@
 // check_setup: each file a run needs, found through the run's own stages, and a plain report.
 #include "run/check_setup.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "common/end_run.hpp"
@@ -72,11 +73,20 @@ bool stage_completes(Stage stage) {
   }
 }
 
-// A first line holding a line feed is the sign of Linux line ends, which DOS text does not know.
-bool first_line_has_line_feed(InputFile& file) {
+// A line holding a line feed is the sign of Linux line ends, which DOS text does not know: the
+// number of the first such line among the first `lines` (from the start of the file), or 0.
+std::uint64_t first_line_with_line_feed(InputFile& file, std::uint64_t lines) {
+  if (!file.seek(0)) return 0;
   TextReader reader(file);
-  return reader.read_line().view().find(kLineFeed) != std::string_view::npos;
+  while (reader.lines_read() < lines && !reader.ended()) {
+    if (reader.read_line().view().find(kLineFeed) != std::string_view::npos) {
+      return reader.lines_read();
+    }
+  }
+  return 0;
 }
+
+constexpr std::uint64_t kAllLines = UINT64_MAX;
 
 void check_configuration(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kConfigurationFile);
@@ -89,6 +99,12 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
   report.line("LUVIC.CFG      " + resolved(name, files.locate(name)));
   TextReader reader(*file);
   const ConfigurationLines lines = read_configuration_items(reader, state);
+  // The items' lines, or all of the text when it ended before the last item.
+  const std::uint64_t read = lines.tagline_file == 0 ? kAllLines : lines.tagline_file;
+  if (std::uint64_t line = first_line_with_line_feed(*file, read)) {
+    report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines must "
+                   "end with CR LF (DOS line ends), else they read as one line");
+  }
   file->close();
 
   for (const ConfigurationItem& item : configuration_items(state, lines)) {
@@ -133,14 +149,14 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   const ShortText& name = state.tagline_file;
   std::unique_ptr<InputFile> file = name.empty() ? nullptr : files.open_text(name);
   if (!file) {
-    report.line("tagline file   " + Report::shown(name));
+    report.line("tagline file   " + (name.empty() ? std::string("(none)") : Report::shown(name)));
     report.warning(std::string(name.empty() ? "none named" : "not found") +
                    ": every run shows " + Report::quoted(ShortText(kNoTagline)));
     return;
   }
   TextReader reader(*file);
   const std::uint64_t count = reader.count_lines().lines;
-  const bool line_feeds = reader.seek(0) && first_line_has_line_feed(*file);
+  const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   file->close();
   report.line("tagline file   " + resolved(name, files.locate(name)) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
@@ -162,7 +178,7 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
     report.missing("cannot be opened: a run shows \"NOT found!!!\" and writes no output");
     return;
   }
-  const bool line_feeds = first_line_has_line_feed(*file);
+  const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   file->close();
   report.line("template       " + resolved(name, files.locate(name)) + ": can be opened");
   if (line_feeds) {

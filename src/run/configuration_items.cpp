@@ -13,8 +13,6 @@ constexpr std::array<std::string_view, 13> kMonths = {
     "",     "January", "February",  "March",   "April",    "May",     "June",
     "July", "August",  "September", "October", "November", "December"};
 
-constexpr char kLineFeed = 10;
-
 }  // namespace
 
 std::vector<ConfigurationItem> configuration_items(const RunState& state,
@@ -34,10 +32,6 @@ std::vector<ConfigurationItem> configuration_items(const RunState& state,
 std::vector<std::string> item_warnings(const ConfigurationItem& item) {
   std::vector<std::string> warnings;
   std::string_view value = item.value.view();
-  if (value.find(kLineFeed) != std::string_view::npos) {
-    warnings.push_back("holds line feeds: LUVIC.CFG's lines must end with CR LF (DOS line ends), "
-                       "else the whole file reads as one line");
-  }
   if (item.found_by_skipping) return warnings;
   const std::string name(item.name);
   if (value.empty()) {

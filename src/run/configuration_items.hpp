@@ -24,8 +24,7 @@ std::vector<ConfigurationItem> configuration_items(const RunState& state,
 
 // What looks wrong with an item that was read (line above 0), in a user's words; nothing when it
 // looks right. A weekday or month line taken as it stands warns when it is empty, starts with
-// "#" or has blanks at either end, the usual signs of a line too many or too few above it; any
-// item warns when it holds a line feed, the sign of a file with Linux line ends.
+// "#" or has blanks at either end, the usual signs of a line too many or too few above it.
 std::vector<std::string> item_warnings(const ConfigurationItem& item);
 
 }  // namespace luvic
