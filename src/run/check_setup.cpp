@@ -102,7 +102,8 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
   // The items' lines, or all of the text when it ended before the last item.
   const std::uint64_t read = lines.tagline_file == 0 ? kAllLines : lines.tagline_file;
   if (std::uint64_t line = first_line_with_line_feed(*file, read)) {
-    report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines must "
+    report.warning("line " + std::to_string(line) +
+                   " holds line feeds: LUVIC.CFG's lines must "
                    "end with CR LF (DOS line ends), else they read as one line");
   }
   file->close();
@@ -150,8 +151,8 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   std::unique_ptr<InputFile> file = name.empty() ? nullptr : files.open_text(name);
   if (!file) {
     report.line("tagline file   " + (name.empty() ? std::string("(none)") : Report::shown(name)));
-    report.warning(std::string(name.empty() ? "none named" : "not found") +
-                   ": every run shows " + Report::quoted(ShortText(kNoTagline)));
+    report.warning(std::string(name.empty() ? "none named" : "not found") + ": every run shows " +
+                   Report::quoted(ShortText(kNoTagline)));
     return;
   }
   TextReader reader(*file);
@@ -161,8 +162,9 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   report.line("tagline file   " + resolved(name, files.locate(name)) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
   if (line_feeds) {
-    report.warning("its lines end with line feeds alone: luvic reads it as one line, so every "
-                   "run shows the same tagline (DOS line ends, CR LF, are needed)");
+    report.warning(
+        "its lines end with line feeds alone: luvic reads it as one line, so every "
+        "run shows the same tagline (DOS line ends, CR LF, are needed)");
   }
 }
 
@@ -182,8 +184,9 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
   file->close();
   report.line("template       " + resolved(name, files.locate(name)) + ": can be opened");
   if (line_feeds) {
-    report.warning("its lines end with line feeds alone: luvic reads it as one line and the "
-                   "output has one line (DOS line ends, CR LF, are needed)");
+    report.warning(
+        "its lines end with line feeds alone: luvic reads it as one line and the "
+        "output has one line (DOS line ends, CR LF, are needed)");
   }
 }
 

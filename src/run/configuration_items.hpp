@@ -11,9 +11,9 @@
 namespace luvic {
 
 struct ConfigurationItem {
-  std::string_view name;   // "Sunday", "January", "no-mail text", "tagline file"
+  std::string_view name;  // "Sunday", "January", "no-mail text", "tagline file"
   ShortText value;
-  std::uint64_t line = 0;  // counted from 1; 0 when the text ended before the item
+  std::uint64_t line = 0;          // counted from 1; 0 when the text ended before the item
   bool found_by_skipping = false;  // else taken as its line stands
 };
 

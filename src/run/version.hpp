@@ -1,4 +1,4 @@
-// The program's version, as the build gives it: the one place it is set is the project's CMake file.
+// The program's version, set in one place only: the project's CMake file.
 #pragma once
 
 #include <string_view>

@@ -12,9 +12,9 @@ namespace {
 // Seven weekday lines, a comment, twelve month lines, the no-mail text and the tagline file.
 std::string items(std::string_view line_end) {
   std::string text;
-  for (const char* line : {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "# months", "Jan",
-                           "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",
-                           "Dec", "none", "TAGS.TXT"}) {
+  for (const char* line :
+       {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "# months", "Jan", "Feb",  "Mar",
+        "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov",      "Dec", "none", "TAGS.TXT"}) {
     text += std::string(line) + std::string(line_end);
   }
   return text;
@@ -38,23 +38,26 @@ TEST_P(ConfigurationLinesTest, EachItemKnowsItsLine) {
   RunState state;
   ConfigurationLines lines = read_configuration_items(reader, state);
   std::array<std::uint64_t, 8> got = {
-      lines.weekday_names[0], lines.weekday_names[1], lines.weekday_names[6],
-      lines.month_names[1],   lines.month_names[2],   lines.month_names[12],
-      lines.no_mail_text,     lines.tagline_file};
+      lines.weekday_names[0], lines.weekday_names[1], lines.weekday_names[6], lines.month_names[1],
+      lines.month_names[2],   lines.month_names[12],  lines.no_mail_text,     lines.tagline_file};
   EXPECT_EQ(got, GetParam().lines);
 }
 
 const LinesCase kLinesCases[] = {
     {"CrLfLineEnds", items("\r\n"), {1, 2, 7, 9, 10, 20, 21, 22}},
     {"CrAloneEndsALineToo", items("\r"), {1, 2, 7, 9, 10, 20, 21, 22}},
-    {"CommentsAndBlankLinesBeforeSunday", "#\r\n   \r\n\r\n" + items("\r\n"),
+    {"CommentsAndBlankLinesBeforeSunday",
+     "#\r\n   \r\n\r\n" + items("\r\n"),
      {4, 5, 10, 12, 13, 23, 24, 25}},
-    {"LongCommentCountsAsOneLine", "#" + std::string(299, 'x') + "\r\n" + items("\r\n"),
+    {"LongCommentCountsAsOneLine",
+     "#" + std::string(299, 'x') + "\r\n" + items("\r\n"),
      {2, 3, 8, 10, 11, 21, 22, 23}},
     {"LineFeedsAloneMakeOneLine", items("\n"), {1, 0, 0, 0, 0, 0, 0, 0}},
-    {"EndOfTextAmongTheMonths", items("\r\n").substr(0, 55) + "\x1A" + items("\r\n"),
+    {"EndOfTextAmongTheMonths",
+     items("\r\n").substr(0, 55) + "\x1A" + items("\r\n"),
      {1, 2, 7, 9, 10, 0, 0, 0}},
-    {"LastLineWithoutLineEnd", items("\r\n").substr(0, items("\r\n").size() - 2),
+    {"LastLineWithoutLineEnd",
+     items("\r\n").substr(0, items("\r\n").size() - 2),
      {1, 2, 7, 9, 10, 20, 21, 22}},
 };
 

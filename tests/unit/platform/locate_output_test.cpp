@@ -22,9 +22,8 @@ namespace fs = std::filesystem;
 std::set<std::string> listing(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    names.insert(entry.path().string() + " " + std::to_string(entry.is_regular_file()
-                                                                   ? fs::file_size(entry.path())
-                                                                   : 0));
+    names.insert(entry.path().string() + " " +
+                 std::to_string(entry.is_regular_file() ? fs::file_size(entry.path()) : 0));
   }
   return names;
 }
@@ -35,8 +34,8 @@ struct OutputCase {
   const char* name;
   std::function<void()> prepare;  // in the temporary directory
   const char* output_name;
-  const char* expected;  // "" when it cannot be created
-  bool needs_non_root;   // root may write where the permission bits say no
+  const char* expected;           // "" when it cannot be created
+  bool needs_non_root;            // root may write where the permission bits say no
   bool written_in_place = false;  // create_output empties the old file at once
 };
 

@@ -23,10 +23,32 @@ std::string dos_text(const std::vector<std::string>& lines) {
 // A LUVIC.CFG laid out as the examples are: Sunday on line 3, January on line 11, the no-mail
 // text on line 24, the tagline file on line 26.
 std::vector<std::string> good_configuration() {
-  return {"# names by line position", "",      "  Sunday  ", "Monday",   "Tuesday", "Wednesday",
-          "Thursday", "Friday",     "Saturday", "# months",  "January", "February", "March",
-          "April",    "May",        "June",     "July",      "August",  "September", "October",
-          "November", "December",   "",         "nobody, sorry", "# taglines", "TAGLINES.TXT",
+  return {"# names by line position",
+          "",
+          "  Sunday  ",
+          "Monday",
+          "Tuesday",
+          "Wednesday",
+          "Thursday",
+          "Friday",
+          "Saturday",
+          "# months",
+          "January",
+          "February",
+          "March",
+          "April",
+          "May",
+          "June",
+          "July",
+          "August",
+          "September",
+          "October",
+          "November",
+          "December",
+          "",
+          "nobody, sorry",
+          "# taglines",
+          "TAGLINES.TXT",
           "notes, never read"};
 }
 
@@ -151,7 +173,8 @@ TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhat) {
   GetParam().change(files);
   EXPECT_EQ(check(), 1) << report();
   EXPECT_NE(report().find(GetParam().expected), std::string::npos)
-      << GetParam().expected << "\nin:\n" << report();
+      << GetParam().expected << "\nin:\n"
+      << report();
 }
 
 const BrokenCase kBrokenCases[] = {
@@ -228,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBroke
 TEST_F(CheckSetupTest, MissingConfigurationStillReportsTheOtherFiles) {
   files.remove("LUVIC.CFG");
   EXPECT_EQ(check(), 1);
-  EXPECT_NE(report().find("TSTHOST.DMS    TSTHOST.DMS: 3 messages"), std::string::npos)
-      << report();
+  EXPECT_NE(report().find("TSTHOST.DMS    TSTHOST.DMS: 3 messages"), std::string::npos) << report();
   EXPECT_NE(report().find("tagline file   (none)\n    warning: none named"), std::string::npos)
       << report();
 }
