@@ -71,7 +71,9 @@ TEST_P(LocateOutputTest, AgreesWithCreateOutputAndChangesNothing) {
   // can only be written in place.
   EXPECT_EQ(files.create_output(GetParam().output_name) != nullptr,
             std::string(GetParam().expected) != "");
-  if (!GetParam().written_in_place) EXPECT_EQ(listing(directory_), before);
+  if (!GetParam().written_in_place) {
+    EXPECT_EQ(listing(directory_), before);
+  }
 }
 
 const OutputCase kOutputCases[] = {
