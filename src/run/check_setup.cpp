@@ -102,9 +102,8 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
   // The items' lines, or all of the text when it ended before the last item.
   const std::uint64_t read = lines.tagline_file == 0 ? kAllLines : lines.tagline_file;
   if (std::uint64_t line = first_line_with_line_feed(*file, read)) {
-    report.warning("line " + std::to_string(line) +
-                   " holds line feeds: LUVIC.CFG's lines must "
-                   "end with CR LF (DOS line ends), else they read as one line");
+    report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines " +
+                   "must end with CR LF (DOS line ends), else they read as one line");
   }
   file->close();
 
@@ -214,6 +213,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
   report.line("luvic " + std::string(kVersion) + " --check: what a run in this directory finds");
   report.line("");
   check_configuration(files, state, report);
+  const bool configuration_warned = report.warnings() > 0;
   check_host(files, report);
   check_message_base(files, state, report);
   check_taglines(files, state, report);
@@ -225,7 +225,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
   } else {
     report.line(std::to_string(report.missing()) + " missing, " +
                 std::to_string(report.warnings()) + " warning(s).");
-    if (report.warnings() > 0) {
+    if (configuration_warned) {
       report.line("LUVIC.CFG is read by line position: one line too many or too few among the");
       report.line("names moves every later item. Look at the lines above the first warning.");
     }
