@@ -3,8 +3,8 @@
 
 namespace luvic {
 
-// Thrown only by end_run and caught only by run_program, so that every open file is closed by
-// its owner on the way out.
+// Thrown only by end_run and caught only by run_program (and by the set-up check, which runs
+// single stages), so that every open file is closed by its owner on the way out.
 struct RunEnded {};
 
 // Ends the run at once: nothing more is written to the console, the screen or any file.

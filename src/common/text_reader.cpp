@@ -50,6 +50,7 @@ std::size_t TextReader::find_line_stop(bool& stops_text) const {
 ShortText TextReader::read_line() {
   ShortText line;
   if (ended()) return line;
+  ++lines_read_;
   while (fill()) {
     bool stops_text = false;
     std::size_t stop = find_line_stop(stops_text);
@@ -89,6 +90,7 @@ std::uint64_t TextReader::skip_lines(std::uint64_t n) {
     }
     ++skipped;
   }
+  lines_read_ += skipped;
   return skipped;
 }
 

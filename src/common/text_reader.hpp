@@ -37,6 +37,8 @@ class TextReader {
   bool seek(std::uint64_t offset);
   // True when a read error stopped the text.
   bool failed() const { return failed_; }
+  // How many lines read_line and skip_lines have passed so far; lines after the end not counted.
+  std::uint64_t lines_read() const { return lines_read_; }
 
  private:
   // Makes at least one unread byte available; false at the end of the file or on an error.
@@ -54,6 +56,7 @@ class TextReader {
   bool file_ended_ = false;
   bool text_ended_ = false;
   bool failed_ = false;
+  std::uint64_t lines_read_ = 0;
 };
 
 }  // namespace luvic

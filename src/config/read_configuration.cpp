@@ -22,31 +22,46 @@ std::optional<ShortText> read_significant_line(TextReader& reader) {
 
 namespace {
 
-// The items after Sunday and January: taken as they stand.
-template <std::size_t N>
-void read_unchanged(TextReader& reader, std::array<ShortText, N>& names, std::size_t first,
-                    std::size_t last) {
-  for (std::size_t i = first; i <= last; ++i) names[i] = reader.read_line();
+// The line number of what the last read gave, or 0 when it read nothing.
+std::uint64_t line_of_last_read(const TextReader& reader, std::uint64_t lines_before) {
+  return reader.lines_read() > lines_before ? reader.lines_read() : 0;
 }
 
-void read_items(TextReader& reader, RunState& state) {
-  std::optional<ShortText> item = read_significant_line(reader);
-  if (!item) return;
-  state.weekday_names[0] = *item;
-  read_unchanged(reader, state.weekday_names, 1, 6);
-
-  if (!(item = read_significant_line(reader))) return;
-  state.month_names[1] = *item;
-  read_unchanged(reader, state.month_names, 2, 12);
-
-  if (!(item = read_significant_line(reader))) return;
-  state.no_mail_text = *item;
-
-  if (!(item = read_significant_line(reader))) return;
-  state.tagline_file = *item;
+// The items after Sunday and January: taken as they stand.
+template <std::size_t N>
+void read_unchanged(TextReader& reader, std::array<ShortText, N>& names,
+                    std::array<std::uint64_t, N>& lines, std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i <= last; ++i) {
+    const std::uint64_t before = reader.lines_read();
+    names[i] = reader.read_line();
+    lines[i] = line_of_last_read(reader, before);
+  }
 }
 
 }  // namespace
+
+ConfigurationLines read_configuration_items(TextReader& reader, RunState& state) {
+  ConfigurationLines lines;
+  std::optional<ShortText> item = read_significant_line(reader);
+  if (!item) return lines;
+  state.weekday_names[0] = *item;
+  lines.weekday_names[0] = reader.lines_read();
+  read_unchanged(reader, state.weekday_names, lines.weekday_names, 1, 6);
+
+  if (!(item = read_significant_line(reader))) return lines;
+  state.month_names[1] = *item;
+  lines.month_names[1] = reader.lines_read();
+  read_unchanged(reader, state.month_names, lines.month_names, 2, 12);
+
+  if (!(item = read_significant_line(reader))) return lines;
+  state.no_mail_text = *item;
+  lines.no_mail_text = reader.lines_read();
+
+  if (!(item = read_significant_line(reader))) return lines;
+  state.tagline_file = *item;
+  lines.tagline_file = reader.lines_read();
+  return lines;
+}
 
 void read_configuration(RunState& state, FileSystem& files, Console& console) {
   std::unique_ptr<InputFile> file = files.open_text(kConfigurationFile);
@@ -58,7 +73,7 @@ void read_configuration(RunState& state, FileSystem& files, Console& console) {
     end_run();
   }
   TextReader reader(*file);
-  read_items(reader, state);
+  read_configuration_items(reader, state);
   file->close();
 }
 

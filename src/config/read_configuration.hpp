@@ -20,6 +20,19 @@ bool is_skippable(const ShortText& line);
 // text ends first.
 std::optional<ShortText> read_significant_line(TextReader& reader);
 
+// The line of LUVIC.CFG each item came from, counted from 1; 0 for an item the text ended
+// before.
+struct ConfigurationLines {
+  std::array<std::uint64_t, 7> weekday_names{};
+  std::array<std::uint64_t, 13> month_names{};  // entry 0 is never used
+  std::uint64_t no_mail_text = 0;
+  std::uint64_t tagline_file = 0;
+};
+
+// Reads the items of an open LUVIC.CFG into the four fields, as read_configuration does, and
+// tells where each one stood.
+ConfigurationLines read_configuration_items(TextReader& reader, RunState& state);
+
 // Fills weekday_names, month_names, no_mail_text and tagline_file, in the file's fixed order:
 // Sunday found by skipping, then Monday to Saturday as the next 6 lines whatever they hold;
 // January found by skipping, then the next 11 lines; the no-mail text and the tagline file name,

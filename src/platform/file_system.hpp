@@ -89,6 +89,10 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> create_output(const ShortText& name) = 0;
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
   virtual std::string locate(const ShortText& name) = 0;
+  // Where create_output(name) would write, for reports, without creating or changing anything:
+  // the path, or empty when it could not be created. Empty too for the empty name (standard
+  // output is no file).
+  virtual std::string locate_output(const ShortText& name) = 0;
 };
 
 }  // namespace luvic

@@ -1,4 +1,4 @@
-// The entry point: the POSIX side of the seam, built once and handed to run_program.
+// The entry point: the POSIX side of the seam, built once and handed to what the arguments ask for.
 #include <string_view>
 #include <vector>
 
@@ -9,7 +9,7 @@
 #include "platform/posix/posix_random.hpp"
 #include "platform/posix/posix_speaker.hpp"
 #include "platform/posix/posix_terminal.hpp"
-#include "run/run_program.hpp"
+#include "run/program_mode.hpp"
 
 int main(int argc, char** argv) {
   luvic::install_interrupt_cleanup();
@@ -23,5 +23,5 @@ int main(int argc, char** argv) {
   luvic::PosixErrorStream errors;
   luvic::PosixMemory memory;
   luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
-  return luvic::run_program(arguments, platform);
+  return luvic::run_mode(arguments, platform);
 }

@@ -7,6 +7,7 @@
 #include "host/pick_tagline.hpp"
 #include "host/scan_message_base.hpp"
 #include "run/check_host_present.hpp"
+#include "run/program_mode.hpp"
 #include "run/show_usage.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -29,7 +30,7 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   draw_header(console);
   SaveArea save_area = reserve_save_area(platform.memory, kSaveAreaParagraphs);
   parse_command_line(arguments, state);
-  if (usage_requested(arguments)) {
+  if (usage_wanted(arguments)) {
     show_usage(console);
     end_run();
   }

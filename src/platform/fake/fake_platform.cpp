@@ -184,6 +184,14 @@ std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name)
   return std::make_unique<FakeOutputFile>(*this, target);
 }
 
+std::string FakeFileSystem::locate_output(const ShortText& name) {
+  if (name.empty()) return std::string();
+  std::string target = find(dos_path(name)).value_or(dos_path(name));
+  auto it = files_.find(target);
+  if (it != files_.end() && (it->second.directory || it->second.read_only)) return std::string();
+  return target;
+}
+
 std::string FakeFileSystem::locate(const ShortText& name) {
   if (name.empty()) return std::string();
   return find(dos_path(name)).value_or(std::string());

@@ -48,6 +48,7 @@ class FakeFileSystem final : public FileSystem {
   std::unique_ptr<RecordFile> open_records(const ShortText& name) override;
   std::unique_ptr<OutputFile> create_output(const ShortText& name) override;
   std::string locate(const ShortText& name) override;
+  std::string locate_output(const ShortText& name) override;
 
   // For the fakes' files: counts the operation and tells whether it is to fail.
   bool happens(FakeOperation operation, const std::string& name);

@@ -337,38 +337,84 @@ std::unique_ptr<RecordFile> PosixFileSystem::open_records(const ShortText& name)
   return std::make_unique<PosixRecordFile>(fd, size);
 }
 
+namespace {
+
+// What create_output does with a name, decided before anything is created.
+struct OutputPlan {
+  enum Kind { refused, direct, replace } kind = refused;
+  std::string target;  // the file written, links followed
+  bool exists = false;
+  struct stat st {};
+};
+
+OutputPlan plan_output(const ShortText& name) {
+  OutputPlan plan;
+  std::optional<std::string> named = find_for_creating(dos_path(name));
+  if (!named) return plan;
+  std::optional<std::string> target = follow_links(*named);
+  if (!target) return plan;
+  plan.target = *target;
+  plan.exists = stat(target->c_str(), &plan.st) == 0;
+  if (plan.exists && S_ISDIR(plan.st.st_mode)) return plan;
+  if (plan.exists && !S_ISREG(plan.st.st_mode)) {
+    plan.kind = OutputPlan::direct;
+    return plan;
+  }
+  if (plan.exists && !may_write(plan.target, plan.st)) return plan;
+  plan.kind = OutputPlan::replace;
+  return plan;
+}
+
+std::string directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
 std::unique_ptr<OutputFile> PosixFileSystem::create_output(const ShortText& name) {
   if (name.empty()) return std::make_unique<DirectOutput>(STDOUT_FILENO, false);
-  std::optional<std::string> named = find_for_creating(dos_path(name));
-  if (!named) return nullptr;
-  std::optional<std::string> target = follow_links(*named);
-  if (!target) return nullptr;
-
-  struct stat st;
-  const bool exists = stat(target->c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return nullptr;
-  if (exists && !S_ISREG(st.st_mode)) {
-    int fd = retry_open(target->c_str(), O_WRONLY);
+  OutputPlan plan = plan_output(name);
+  if (plan.kind == OutputPlan::refused) return nullptr;
+  if (plan.kind == OutputPlan::direct) {
+    int fd = retry_open(plan.target.c_str(), O_WRONLY);
     return fd < 0 ? nullptr : std::make_unique<DirectOutput>(fd, true);
   }
-  if (exists && !may_write(*target, st)) return nullptr;
 
   std::string temporary;
-  int fd = create_temporary(*target, temporary);
+  int fd = create_temporary(plan.target, temporary);
   if (fd < 0) {
     // A directory that takes no new file: an existing file that may be written is written in
     // place.
-    if (!exists) return nullptr;
-    fd = retry_open(target->c_str(), O_WRONLY | O_TRUNC);
+    if (!plan.exists) return nullptr;
+    fd = retry_open(plan.target.c_str(), O_WRONLY | O_TRUNC);
     return fd < 0 ? nullptr : std::make_unique<DirectOutput>(fd, true);
   }
-  if (exists) {
-    fchmod(fd, st.st_mode & 07777);
-    if (geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) {
+  if (plan.exists) {
+    fchmod(fd, plan.st.st_mode & 07777);
+    if (geteuid() == 0 && fchown(fd, plan.st.st_uid, plan.st.st_gid) != 0) {
       // Keeping root's ownership is the lesser harm than failing the run.
     }
   }
-  return std::make_unique<ReplacingOutput>(fd, temporary, *target);
+  return std::make_unique<ReplacingOutput>(fd, temporary, plan.target);
+}
+
+std::string PosixFileSystem::locate_output(const ShortText& name) {
+  if (name.empty()) return std::string();
+  OutputPlan plan = plan_output(name);
+  switch (plan.kind) {
+    case OutputPlan::refused:
+      return std::string();
+    case OutputPlan::direct:
+      return access(plan.target.c_str(), W_OK) == 0 ? plan.target : std::string();
+    case OutputPlan::replace:
+      // A new file in the directory, or else the existing file written in place.
+      if (access(directory_of(plan.target).c_str(), W_OK | X_OK) == 0 || plan.exists) {
+        return plan.target;
+      }
+      return std::string();
+  }
+  return std::string();
 }
 
 std::string PosixFileSystem::locate(const ShortText& name) {

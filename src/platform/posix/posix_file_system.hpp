@@ -14,6 +14,7 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<RecordFile> open_records(const ShortText& name) override;
   std::unique_ptr<OutputFile> create_output(const ShortText& name) override;
   std::string locate(const ShortText& name) override;
+  std::string locate_output(const ShortText& name) override;
 };
 
 // The existing entry a DOS name stands for: the name as written when that entry exists, else

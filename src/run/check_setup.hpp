@@ -1,0 +1,18 @@
+// check_setup: "luvic --check", what a run in this directory would find, told on standard output.
+#pragma once
+
+#include "platform/file_system.hpp"
+#include "run/command_line.hpp"
+
+namespace luvic {
+
+// Looks for LUVIC.CFG, TSTHOST.EXE, TSTHOST.DMS, the tagline file, the template and the output
+// as a run does (the same stages and names; "-I:" and "-O:" in the first two arguments count),
+// and writes a report to standard output: each LUVIC.CFG item with its line and value, the signs
+// of a shifted LUVIC.CFG, the file each name stands for, the message count and the "$P" text,
+// the tagline count, and whether the template opens and the output can be created. Writes no
+// file and paints no screen. Gives 0 when a run would find everything and nothing looked wrong,
+// else 1.
+int check_setup(Arguments arguments, FileSystem& files);
+
+}  // namespace luvic

@@ -1,0 +1,90 @@
+// The built program's Linux conventions: -h and --help as "?", and --check on real files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "end_to_end/run_command.hpp"
+
+namespace luvic {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_command;
+using testing::slurp;
+
+// Every file of a directory with its contents.
+std::map<std::string, std::string> contents_of(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = slurp(entry.path());
+  }
+  return files;
+}
+
+class CommandConventionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/luvic-conventions-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    host_ = pattern;
+    fs::copy(LUVIC_EXAMPLES, host_);
+  }
+  void TearDown() override { fs::remove_all(host_); }
+
+  testing::CommandResult luvic(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), LUVIC_BINARY);
+    return run_command(arguments, host_);
+  }
+
+  fs::path host_;
+};
+
+TEST_F(CommandConventionsTest, HelpOptionsShowTheUsageTextAsQuestionMarkDoes) {
+  const auto before = contents_of(host_);
+  testing::CommandResult question = luvic({"?"});
+  ASSERT_NE(question.err.find("Usage: LUVIC"), std::string::npos) << question.err;
+  for (const char* help : {"-h", "--help"}) {
+    testing::CommandResult result = luvic({help});
+    EXPECT_EQ(result.status, 0) << help;
+    EXPECT_EQ(result.out, question.out) << help;
+    EXPECT_EQ(result.err, question.err) << help;
+  }
+  EXPECT_EQ(contents_of(host_), before);  // no output file was made
+}
+
+TEST_F(CommandConventionsTest, CheckNamesTheItemsOfAShiftedConfiguration) {
+  std::string configuration = slurp(host_ / "LUVIC.CFG");
+  const std::string monday = "Monday\r\n";
+  configuration.insert(configuration.find(monday) + monday.size(), "# midweek\r\n");
+  std::ofstream(host_ / "LUVIC.CFG", std::ios::binary) << configuration;
+  const auto before = contents_of(host_);
+
+  testing::CommandResult check = luvic({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("line 10 starts with \"#\": here that is no comment but Tuesday's name"),
+            std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("line 16 is empty, so February has no name"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(contents_of(host_), before);
+}
+
+TEST_F(CommandConventionsTest, CheckFindsNamesAsARunDoes) {
+  fs::rename(host_ / "LUVIC.CFG", host_ / "luvic.cfg");
+  fs::create_directory(host_ / "out");
+  testing::CommandResult check = luvic({"--check", "-o:OUT\\NEWS.TXT"});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.out.find("LUVIC.CFG      LUVIC.CFG (found as luvic.cfg)"), std::string::npos)
+      << check.out;
+  EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): can be created"),
+            std::string::npos)
+      << check.out;
+  EXPECT_TRUE(fs::is_empty(host_ / "out"));
+}
+
+}  // namespace
+}  // namespace luvic

@@ -1,0 +1,260 @@
+// luvic --check on the in-memory platform: the report, its warnings and its exit status.
+#include "run/check_setup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_platform.hpp"
+
+namespace luvic {
+namespace {
+
+// Lines joined with CR LF, as DOS text.
+std::string dos_text(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A LUVIC.CFG laid out as the examples are: Sunday on line 3, January on line 11, the no-mail
+// text on line 24, the tagline file on line 26.
+std::vector<std::string> good_configuration() {
+  return {"# names by line position",
+          "",
+          "  Sunday  ",
+          "Monday",
+          "Tuesday",
+          "Wednesday",
+          "Thursday",
+          "Friday",
+          "Saturday",
+          "# months",
+          "January",
+          "February",
+          "March",
+          "April",
+          "May",
+          "June",
+          "July",
+          "August",
+          "September",
+          "October",
+          "November",
+          "December",
+          "",
+          "nobody, sorry",
+          "# taglines",
+          "TAGLINES.TXT",
+          "notes, never read"};
+}
+
+std::string record(std::string_view mark, std::string_view call) {
+  std::string bytes(128, ' ');
+  bytes.replace(0, mark.size(), mark);
+  bytes.replace(14, call.size(), call);
+  return bytes;
+}
+
+class CheckSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files.add_file("LUVIC.CFG", dos_text(good_configuration()));
+    files.add_file("TSTHOST.EXE", "");
+    files.add_file("TSTHOST.DMS",
+                   record("PN", "DK1AB ") + record("  ", "ALL   ") + record("PN", "OE1KLM"));
+    files.add_file("TAGLINES.TXT", dos_text({"one", "two", "three"}));
+    files.add_file("LUVIC.TXT", dos_text({"Today is $d."}));
+  }
+
+  int check(std::vector<std::string_view> arguments = {"--check"}) {
+    return check_setup(arguments, files);
+  }
+  const std::string& report() const { return files.standard_output(); }
+
+  FakeFileSystem files;
+};
+
+TEST_F(CheckSetupTest, CleanSetUpGivesZeroAndNamesEveryItemWithItsLine) {
+  EXPECT_EQ(check(), 0) << report();
+  for (const char* expected : {
+           "  line   3  Sunday        \"Sunday\"\n",
+           "  line   9  Saturday      \"Saturday\"\n",
+           "  line  11  January       \"January\"\n",
+           "  line  22  December      \"December\"\n",
+           "  line  24  no-mail text  \"nobody, sorry\"\n",
+           "  line  26  tagline file  \"TAGLINES.TXT\"\n",
+           "TSTHOST.EXE    TSTHOST.EXE\n",
+           "TSTHOST.DMS    TSTHOST.DMS: 3 messages ($A)\n",
+           "personal mail ($P): \"DK1AB  OE1KLM\"\n",
+           "tagline file   TAGLINES.TXT: 3 lines\n",
+           "template       LUVIC.TXT: can be opened\n",
+           "output         TSTLUVIC.TXT: can be created\n",
+           "All is in place",
+       }) {
+    EXPECT_NE(report().find(expected), std::string::npos) << expected << "\nin:\n" << report();
+  }
+  EXPECT_EQ(report().find("warning"), std::string::npos) << report();
+}
+
+TEST_F(CheckSetupTest, WritesNoFileAndOpensNothingForWriting) {
+  std::map<std::string, std::optional<std::string>> before;
+  for (const std::string& name : files.names()) before[name] = files.file(name);
+  check();
+  std::map<std::string, std::optional<std::string>> after;
+  for (const std::string& name : files.names()) after[name] = files.file(name);
+  EXPECT_EQ(before, after);
+  for (const std::string& event : files.events()) {
+    if (event.rfind("write ", 0) == 0 || event.rfind("rename ", 0) == 0) {
+      EXPECT_EQ(event.substr(event.find(' ') + 1), "<stdout>") << event;
+    }
+  }
+}
+
+TEST_F(CheckSetupTest, NamesFoundIgnoringCaseSayWhichFileTheyStandFor) {
+  files.remove("LUVIC.CFG");
+  files.add_file("luvic.cfg", dos_text(good_configuration()));
+  files.remove("TAGLINES.TXT");
+  files.add_file("Taglines.txt", dos_text({"one"}));
+  EXPECT_EQ(check(), 0) << report();
+  EXPECT_NE(report().find("LUVIC.CFG      LUVIC.CFG (found as luvic.cfg)\n"), std::string::npos)
+      << report();
+  EXPECT_NE(report().find("TAGLINES.TXT (found as Taglines.txt): 1 line\n"), std::string::npos)
+      << report();
+}
+
+TEST_F(CheckSetupTest, TemplateAndOutputNamesComeFromTheCommandLineAsInARun) {
+  files.add_file("NEWS.TPL", dos_text({"$S"}));
+  EXPECT_EQ(check({"--check", "-i:news.tpl"}), 0) << report();
+  EXPECT_NE(report().find("template       NEWS.TPL: can be opened\n"), std::string::npos);
+
+  files.add_file("TSTLUVIC.TXT", "old");
+  files.make_read_only("TSTLUVIC.TXT");
+  EXPECT_EQ(check({"--check", "-O:"}), 0) << report();
+  EXPECT_NE(report().find("output         standard output (-O:)\n"), std::string::npos);
+}
+
+// One broken set-up per line: what is changed, and a text the report must then hold.
+struct BrokenCase {
+  const char* name;
+  std::function<void(FakeFileSystem&)> change;
+  const char* expected;
+};
+
+void write_configuration(FakeFileSystem& files, std::vector<std::string> lines) {
+  files.add_file("LUVIC.CFG", dos_text(lines));
+}
+
+std::vector<std::string> with_line(std::size_t index, std::string line) {
+  std::vector<std::string> lines = good_configuration();
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
+  return lines;
+}
+
+std::vector<std::string> without_line(std::size_t index) {
+  std::vector<std::string> lines = good_configuration();
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(index));
+  return lines;
+}
+
+std::vector<std::string> with_line_changed(std::size_t index, std::string line) {
+  std::vector<std::string> lines = good_configuration();
+  lines[index] = std::move(line);
+  return lines;
+}
+
+class CheckSetupBrokenTest : public CheckSetupTest,
+                             public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhat) {
+  GetParam().change(files);
+  EXPECT_EQ(check(), 1) << report();
+  EXPECT_NE(report().find(GetParam().expected), std::string::npos)
+      << GetParam().expected << "\nin:\n"
+      << report();
+}
+
+const BrokenCase kBrokenCases[] = {
+    {"CommentAmongTheWeekdaysBecomesTuesdaysName",
+     [](FakeFileSystem& f) { write_configuration(f, with_line(4, "# midweek")); },
+     "line 5 starts with \"#\": here that is no comment but Tuesday's name"},
+    {"MissingWeekdayLineLeavesSaturdayOnTheEmptyLine",
+     [](FakeFileSystem& f) { write_configuration(f, without_line(4)); },
+     "line 9 starts with \"#\": here that is no comment but Saturday's name"},
+    {"EmptyLineAmongTheMonthsIsNamed",
+     [](FakeFileSystem& f) { write_configuration(f, with_line(13, "")); },
+     "line 14 is empty, so April has no name"},
+    {"BlanksAroundAMonthName",
+     [](FakeFileSystem& f) { write_configuration(f, with_line_changed(12, "March ")); },
+     "line 13 has blanks at its start or end, which stay in March's name"},
+    {"LineFeedLineEndsMakeOneLine",
+     [](FakeFileSystem& f) {
+       std::string text;
+       for (const std::string& line : good_configuration()) text += line + "\n";
+       f.add_file("LUVIC.CFG", text);
+     },
+     "line 1 holds line feeds: LUVIC.CFG's lines must end with CR LF"},
+    {"LineFeedsInTheLastLinesOnly",
+     [](FakeFileSystem& f) {
+       std::vector<std::string> lines = good_configuration();
+       lines.resize(22);
+       f.add_file("LUVIC.CFG", dos_text(lines) + "\r\nnobody, sorry\n# taglines\nTAGLINES.TXT\n");
+     },
+     "line 24 holds line feeds"},
+    {"TextEndingBeforeTheNoMailText",
+     [](FakeFileSystem& f) {
+       std::vector<std::string> lines = good_configuration();
+       lines.resize(22);
+       write_configuration(f, lines);
+     },
+     "LUVIC.CFG ends before no-mail text: it and every item after it stay empty"},
+    {"TextEndingAmongTheMonths",
+     [](FakeFileSystem& f) {
+       std::vector<std::string> lines = good_configuration();
+       lines.resize(15);
+       write_configuration(f, lines);
+     },
+     "LUVIC.CFG ends before June"},
+    {"NoConfiguration", [](FakeFileSystem& f) { f.remove("LUVIC.CFG"); },
+     "MISSING: not found: a run ends at once with \"LUVIC.CFG not found!\""},
+    {"NoHostProgram", [](FakeFileSystem& f) { f.remove("TSTHOST.EXE"); },
+     "MISSING: not found: a run ends with \"Requires TSTHOST...\""},
+    {"HostProgramIsADirectory",
+     [](FakeFileSystem& f) {
+       f.remove("TSTHOST.EXE");
+       f.add_directory("TSTHOST.EXE");
+     },
+     "MISSING: not found: a run ends with \"Requires TSTHOST...\""},
+    {"NoMessageBase", [](FakeFileSystem& f) { f.remove("TSTHOST.DMS"); },
+     "MISSING: not found: a run ends with \"TSTHOST.DMS not found!\""},
+    {"NoTaglineFile", [](FakeFileSystem& f) { f.remove("TAGLINES.TXT"); },
+     "warning: not found: every run shows \"\u25a0 No TagLiNe AvailaBle...\""},
+    {"TaglineFileWithLineFeedLineEnds",
+     [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", "one\ntwo\nthree\n"); },
+     "warning: its lines end with line feeds alone"},
+    {"NoTemplate", [](FakeFileSystem& f) { f.remove("LUVIC.TXT"); },
+     "MISSING: cannot be opened: a run shows \"NOT found!!!\" and writes no output"},
+    {"ReadOnlyOutput",
+     [](FakeFileSystem& f) {
+       f.add_file("TSTLUVIC.TXT", "old");
+       f.make_read_only("TSTLUVIC.TXT");
+     },
+     "MISSING: cannot be created"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CheckSetupTest, MissingConfigurationStillReportsTheOtherFiles) {
+  files.remove("LUVIC.CFG");
+  EXPECT_EQ(check(), 1);
+  EXPECT_NE(report().find("TSTHOST.DMS    TSTHOST.DMS: 3 messages"), std::string::npos) << report();
+  EXPECT_NE(report().find("tagline file   (none)\n    warning: none named"), std::string::npos)
+      << report();
+}
+
+}  // namespace
+}  // namespace luvic
