@@ -158,6 +158,7 @@ class OpenRecordingFileSystem final : public FileSystem {
     return inner_.create_output(name);
   }
   std::string locate(const ShortText& name) override { return inner_.locate(name); }
+  std::string locate_output(const ShortText& name) override { return inner_.locate_output(name); }
 
   std::vector<std::string> calls;
 
