@@ -142,6 +142,31 @@ TEST_F(DrawWindow, SeventeenthWindowChangesNothing) {
   EXPECT_EQ(area_.saved_windows, 16);
 }
 
+struct RefusedCase {
+  const char* name;
+  friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+  int x1, y1, x2, y2, style;
+};
+
+class RefusedWindow : public DrawWindow, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedWindow, DrawsAndSavesNothing) {
+  const RefusedCase& c = GetParam();
+  const TextScreen before = screen_;
+  draw_window(screen_, area_, c.x1, c.y1, c.x2, c.y2, c.style, 0x1E, "title");
+  EXPECT_TRUE(same_screen(before, screen_));
+  EXPECT_EQ(area_.saved_windows, 0);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Calls, RefusedWindow, ::testing::Values(
+    RefusedCase{"StyleAbove4", 10, 5, 20, 10, 5},
+    RefusedCase{"NegativeStyle", 10, 5, 20, 10, -1},
+    RefusedCase{"NoColumnForTheFrame", 10, 5, 10, 10, 1},
+    RefusedCase{"NoInnerRow", 10, 5, 20, 6, 1}),
+    CaseName());
+// clang-format on
+
 // Each style's six frame characters, in the order top-left, line, top-right, vertical,
 // bottom-left, bottom-right; style 0 draws the frame as blanks.
 struct FrameCase {
