@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "unit/screen/expected_screen.hpp"
 #include "unit/screen/named_cases.hpp"
@@ -41,14 +44,14 @@ TEST_P(WriteText, ShowsCharactersAndMovesTheCursor) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Cases, WriteText, ::testing::Values(
-    WriteCase{"BellBeeps", {5, 3}, "A\aB", {{5, 3, 'A'}, {6, 3, 'B'}}, {7, 3}, 1},
-    WriteCase{"BackspaceStepsBack", {5, 3}, "AB\bC", {{5, 3, 'A'}, {6, 3, 'C'}}, {7, 3}, 0},
-    WriteCase{"BackspaceStopsAtColumn1", {1, 3}, "\b\bX", {{1, 3, 'X'}}, {2, 3}, 0},
-    WriteCase{"LineFeedKeepsTheColumn", {5, 3}, "A\nB", {{5, 3, 'A'}, {6, 4, 'B'}}, {7, 4}, 0},
-    WriteCase{"CarriageReturn", {5, 3}, "AB\rC", {{5, 3, 'A'}, {6, 3, 'B'}, {1, 3, 'C'}}, {2, 3}, 0},
-    WriteCase{"Column80Wraps", {79, 2}, "XYZ", {{79, 2, 'X'}, {80, 2, 'Y'}, {1, 3, 'Z'}}, {2, 3}, 0},
-    WriteCase{"OtherControlsShown", {1, 1}, "\1\x1B\x7F", {{1, 1, 1}, {2, 1, 27}, {3, 1, 127}}, {4, 1}, 0}),
+INSTANTIATE_TEST_SUITE_P(Cases, WriteText, ::testing::ValuesIn(std::vector<WriteCase>{
+    {"BellBeeps", {5, 3}, "A\aB", {{5, 3, 'A'}, {6, 3, 'B'}}, {7, 3}, 1},
+    {"BackspaceStepsBack", {5, 3}, "AB\bC", {{5, 3, 'A'}, {6, 3, 'C'}}, {7, 3}, 0},
+    {"BackspaceStopsAtColumn1", {1, 3}, "\b\bX", {{1, 3, 'X'}}, {2, 3}, 0},
+    {"LineFeedKeepsTheColumn", {5, 3}, "A\nB", {{5, 3, 'A'}, {6, 4, 'B'}}, {7, 4}, 0},
+    {"CarriageReturn", {5, 3}, "AB\rC", {{5, 3, 'A'}, {6, 3, 'B'}, {1, 3, 'C'}}, {2, 3}, 0},
+    {"Column80Wraps", {79, 2}, "XYZ", {{79, 2, 'X'}, {80, 2, 'Y'}, {1, 3, 'Z'}}, {2, 3}, 0},
+    {"OtherControlsShown", {1, 1}, "\1\x1B\x7F", {{1, 1, 1}, {2, 1, 27}, {3, 1, 127}}, {4, 1}, 0}}),
     CaseName());
 // clang-format on
 
@@ -112,11 +115,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Scroll, ::testing::Values(
     CaseName());
 // clang-format on
 
+// `steps`: "t14" is set_text_colour 14, "b4" set_background 4, "r" restore_normal_colours.
 struct ColourCase {
   const char* name;
   friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
   TextAttribute start;
-  void (*act)(Console&);
+  std::string steps;
   TextAttribute expected;
 };
 
@@ -126,21 +130,26 @@ TEST_P(Colours, GiveTheAttribute) {
   const ColourCase& c = GetParam();
   TextScreen screen;
   Console console(screen, c.start);
-  c.act(console);
+  std::istringstream steps(c.steps);
+  for (std::string step; steps >> step;) {
+    if (step[0] == 't') console.set_text_colour(std::stoi(step.substr(1)));
+    if (step[0] == 'b') console.set_background(std::stoi(step.substr(1)));
+    if (step[0] == 'r') console.restore_normal_colours();
+  }
   EXPECT_EQ(console.current_attribute(), c.expected);
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Cases, Colours, ::testing::Values(
-    ColourCase{"YellowOnRedIs78", 7, [](Console& c) { c.set_background(4); c.set_text_colour(14); }, 78},
-    ColourCase{"TextColourKeepsBackground", 0x17, [](Console& c) { c.set_text_colour(4); }, 0x14},
-    ColourCase{"TextColourClearsBlink", 7, [](Console& c) { c.set_text_colour(30); c.set_text_colour(2); }, 2},
-    ColourCase{"TextColourAbove15Blinks", 0x17, [](Console& c) { c.set_text_colour(30); }, 0x9E},
-    ColourCase{"TextColour16BlinksBlack", 7, [](Console& c) { c.set_text_colour(16); }, 0x80},
-    ColourCase{"BackgroundKeepsBlink", 7, [](Console& c) { c.set_text_colour(31); c.set_background(3); }, 0xBF},
-    ColourCase{"BackgroundIsMod8", 7, [](Console& c) { c.set_background(12); }, 0x47},
-    ColourCase{"RestoreGivesStartColours", 0x1E, [](Console& c) { c.set_text_colour(20); c.restore_normal_colours(); }, 0x1E},
-    ColourCase{"StartBlinkIsDropped", 0x9E, [](Console&) {}, 0x1E}),
+INSTANTIATE_TEST_SUITE_P(Cases, Colours, ::testing::ValuesIn(std::vector<ColourCase>{
+    {"YellowOnRedIs78", 7, "b4 t14", 78},
+    {"TextColourKeepsBackground", 0x17, "t4", 0x14},
+    {"TextColourClearsBlink", 7, "t30 t2", 0x02},
+    {"TextColourAbove15Blinks", 0x17, "t30", 0x9E},
+    {"TextColour16BlinksBlack", 7, "t16", 0x80},
+    {"BackgroundKeepsForegroundAndBlink", 7, "t31 b3", 0xBF},
+    {"BackgroundIsMod8", 7, "b12", 0x47},
+    {"RestoreGivesTheStartColours", 0x1E, "t20 b4 r", 0x1E},
+    {"StartBlinkIsDropped", 0x9E, "", 0x1E}}),
     CaseName());
 // clang-format on
 

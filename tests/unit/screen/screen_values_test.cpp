@@ -2,7 +2,9 @@
 // the mail and count lines, and how file names are shown.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "screen/information_screen.hpp"
 #include "unit/screen/finished_screen.hpp"
@@ -17,6 +19,11 @@ namespace {
 std::string letters(std::size_t length) {
   std::string text;
   for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+  return text;
+}
+
+std::string capitals(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -86,7 +93,8 @@ struct NameCase {
   friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
   std::string argument;
   std::string template_file;  // the name the fake holds the template under; "" for none
-  std::string input_shown, output_shown;
+  std::string input_shown;
+  std::string output_shown = "TSTLUVIC.TXT";
 };
 
 class ShownName : public RunFixture, public ::testing::WithParamInterface<NameCase> {};
@@ -104,13 +112,14 @@ TEST_P(ShownName, StandsOnItsLine) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Names, ShownName, ::testing::Values(
-    NameCase{"DosDirectoriesDropped", "-I:C:\\TEXT\\NEWS.TXT", "C:/TEXT/NEWS.TXT", "NEWS.TXT", "TSTLUVIC.TXT"},
-    NameCase{"PosixDirectoriesDropped", "-I:TEXT/NEWS.TXT", "TEXT/NEWS.TXT", "NEWS.TXT", "TSTLUVIC.TXT"},
-    NameCase{"DriveWithoutDirectoryStays", "-I:C:NEWS.TXT", "C:NEWS.TXT", "C:NEWS.TXT", "TSTLUVIC.TXT"},
-    NameCase{"EndingInABackslashShowsNothing", "-I:C:\\TEXT\\", "", "", "TSTLUVIC.TXT"},
-    NameCase{"LongInputRunsOnUnderTheNotice", "-i:" + letters(60), "", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGH", "TSTLUVIC.TXT"},
-    NameCase{"LongOutputRunsOverTheBorder", "-O:" + std::string(70, 'O'), "LUVIC.TXT", "LUVIC.TXT", std::string(70, 'O')}),
+INSTANTIATE_TEST_SUITE_P(Names, ShownName, ::testing::ValuesIn(std::vector<NameCase>{
+    {"DosDirectoriesDropped", "-I:C:\\TEXT\\NEWS.TXT", "C:/TEXT/NEWS.TXT", "NEWS.TXT"},
+    {"PosixDirectoriesDropped", "-I:TEXT/NEWS.TXT", "TEXT/NEWS.TXT", "NEWS.TXT"},
+    {"DriveWithoutDirectoryStays", "-I:C:NEWS.TXT", "C:NEWS.TXT", "C:NEWS.TXT"},
+    {"EndingInABackslashShowsNothing", "-I:C:\\TEXT\\", "", ""},
+    {"LongInputRunsOnUnderTheNotice", "-i:" + letters(60), "", capitals(letters(60))},
+    {"LongOutputRunsOverTheBorder", "-O:" + std::string(70, 'O'), "LUVIC.TXT", "LUVIC.TXT",
+     std::string(70, 'O')}}),
     CaseName());
 // clang-format on
 
