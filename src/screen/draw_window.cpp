@@ -1,4 +1,4 @@
-// reserve_save_area and draw_window.
+// reserve_save_area and draw_window: framed windows that first save what they cover.
 #include "screen/draw_window.hpp"
 
 #include "common/end_run.hpp"

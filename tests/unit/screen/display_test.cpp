@@ -1,5 +1,4 @@
-// Display: paints on a terminal before each wait and at the end, or writes the plain log lines
-// to the error stream when there is no terminal to paint on.
+// Display: the screen painted before each wait and at the end, or plain lines without a terminal.
 #include "screen/display.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// draw_window and reserve_save_area: frames, titles, shadows and the save slots, against the
-// numbers of the run's two windows.
+// draw_window and reserve_save_area: frames, titles, shadows and save slots of the run's windows.
 #include "screen/draw_window.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// ExpectedScreen: a screen a test builds cell by cell from the layout it expects, without the
-// program's own drawing code.
+// ExpectedScreen: a screen a test builds cell by cell, without the program's drawing code.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The information screen as a run should leave it, built from the layout's table of rows and
-// windows, for comparing with what the run drew.
+// The information screen as a run should leave it, built from the layout's rows and windows.
 #pragma once
 
 #include <string>

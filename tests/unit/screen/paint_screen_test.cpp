@@ -1,5 +1,4 @@
-// The painter: PC colours as SGR numbers, glyphs for every byte, nothing raw, nothing wrapped,
-// colour changes only where the colour changes, the cursor and colours at the end.
+// The painter: SGR colours, a glyph for every byte, nothing raw or wrapped, the cursor at the end.
 #include "screen/paint_screen.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// RunFixture: a whole run on the fake platform with a standard set of files, handing back the
-// screen as the run left it.
+// RunFixture: a whole run on the fake platform with standard files, handing back its screen.
 #pragma once
 
 #include <gtest/gtest.h>

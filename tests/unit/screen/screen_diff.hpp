@@ -1,5 +1,4 @@
-// same_screen: compares two screens cell by cell and shows the rows that differ, glyphs and
-// attributes, expected against actual.
+// same_screen: compares screens cell by cell and shows the differing rows, glyphs and attributes.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The values on the information screen at their edges: long taglines, date lines and names,
-// the mail and count lines, and how file names are shown.
+// The information screen's values at their edges: long texts, mail and count lines, shown names.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,5 +1,4 @@
-// TerminalEmulator: reads the painter's bytes the way an ANSI terminal of a given size would,
-// and notes everything such a terminal would show wrongly or refuse.
+// TerminalEmulator: reads painted bytes as an ANSI terminal would, noting what it would refuse.
 #pragma once
 
 #include <cctype>
