@@ -1,4 +1,4 @@
-// Console.
+// Console: writing at the cursor, control characters, wrapping and scrolling on the visible cells.
 #include "screen/console.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// Display.
+// Display: the screen painted on the terminal, or the plain log on the error stream.
 #include "screen/display.hpp"
 
 #include <string>

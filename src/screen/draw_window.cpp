@@ -1,4 +1,4 @@
-// reserve_save_area and draw_window.
+// reserve_save_area and draw_window: framed windows that first save what they cover.
 #include "screen/draw_window.hpp"
 
 #include "common/end_run.hpp"
@@ -22,7 +22,8 @@ void save_covered_cells(const TextScreen& screen, std::uint8_t* slot, int x1, in
   put_word(slot + 0, static_cast<std::uint16_t>(160 * (y1 - 1) + 2 * (x1 - 1)));
   put_word(slot + 2, static_cast<std::uint16_t>(cells_per_row));
   put_word(slot + 4, static_cast<std::uint16_t>(rows));
-  put_word(slot + 6, static_cast<std::uint16_t>(static_cast<std::int16_t>(160 - 2 * cells_per_row)));
+  put_word(slot + 6,
+           static_cast<std::uint16_t>(static_cast<std::int16_t>(160 - 2 * cells_per_row)));
   const std::size_t top_left = TextScreen::index(x1 - 1, y1 - 1);
   std::uint8_t* out = slot + 8;
   const std::uint8_t* slot_end = slot + kSaveSlotBytes;
@@ -46,10 +47,13 @@ SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs) {
   return area;
 }
 
-void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2,
-                 int style, TextAttribute attribute, const ShortText& title) {
+void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2, int style,
+                 TextAttribute attribute, const ShortText& title) {
   if (save_area.saved_windows >= kMaxSavedWindows) return;
-  const std::size_t slot_offset = static_cast<std::size_t>(save_area.saved_windows) * kSaveSlotBytes;
+  // No frame set to draw with, or no room for a frame: such calls draw and save nothing.
+  if (style < 0 || style > 4 || x2 < x1 + 1 || y2 < y1 + 2) return;
+  const std::size_t slot_offset =
+      static_cast<std::size_t>(save_area.saved_windows) * kSaveSlotBytes;
   if (slot_offset + kSaveSlotBytes <= save_area.size) {
     save_covered_cells(screen, save_area.bytes.get() + slot_offset, x1, y1, x2, y2);
   }

@@ -26,6 +26,7 @@ SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs);
 
 // Frame styles 0 to 4: corners and lines, in the order top-left, horizontal, top-right, vertical,
 // bottom-left, bottom-right.
+// clang-format off
 inline constexpr std::uint8_t kFrameSets[5][6] = {
     {32, 32, 32, 32, 32, 32},
     {218, 196, 191, 179, 192, 217},
@@ -33,12 +34,14 @@ inline constexpr std::uint8_t kFrameSets[5][6] = {
     {214, 196, 183, 186, 211, 189},
     {213, 205, 184, 179, 212, 190},
 };
+// clang-format on
 
 // Saves the rectangle from (x1, y1) to two columns right of and one row below (x2, y2) into the
 // next free slot, then draws the frame, the title from two cells right of the top-left corner and
 // a shadow of attribute 8. Corners are 1-based and inclusive. With 16 windows drawn it does
-// nothing. The caller keeps x2 >= x1 + 1, y2 >= y1 + 2, style 0-4 and the window on the screen.
-void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2,
-                 int style, TextAttribute attribute, const ShortText& title);
+// nothing, and so does a call with a style above 4, x2 < x1 + 1 or y2 < y1 + 2. Cells that
+// would fall outside the 4000 are not written.
+void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2, int style,
+                 TextAttribute attribute, const ShortText& title);
 
 }  // namespace luvic

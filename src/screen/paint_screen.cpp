@@ -1,4 +1,4 @@
-// paint_screen.
+// paint_screen: cells to ANSI bytes, with colour state kept so only changes are emitted.
 #include "screen/paint_screen.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// decide_screen_mode.
+// decide_screen_mode: paint only on a terminal whose TERM understands escape sequences.
 #include "screen/screen_mode.hpp"
 
 namespace luvic {

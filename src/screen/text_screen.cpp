@@ -1,4 +1,4 @@
-// clear_video and put_text.
+// clear_video and put_text: the direct writes into the TextScreen.
 #include "screen/text_screen.hpp"
 
 namespace luvic {

@@ -1,0 +1,87 @@
+// Display: the screen painted before each wait and at the end, or plain lines without a terminal.
+#include "screen/display.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake/fake_platform.hpp"
+#include "unit/screen/terminal_emulator.hpp"
+
+namespace luvic {
+namespace {
+
+class DisplayTest : public ::testing::Test {
+ protected:
+  DisplayTest() : console_(screen_, 7, {1, 1}) {}
+
+  Display make_display() { return Display(screen_, console_, terminal_, errors_); }
+
+  TextScreen screen_;
+  Console console_;
+  FakeTerminal terminal_;
+  FakeErrorStream errors_;
+};
+
+TEST_F(DisplayTest, PlainModeWritesTheLogAsTrimmedUtf8LinesAndNothingToTheTerminal) {
+  terminal_.is_present = false;
+  console_.message_line("");
+  console_.message_line("\xFE LUVIC V4.02  ");
+  console_.message_line("  \xC9\xCD\xBB \x84 ");
+  console_.log_line("Inputfile  : LUVIC.TXT NOT found!!!");
+  Display display(screen_, console_, terminal_, errors_);
+  EXPECT_EQ(display.mode(), ScreenMode::plain);
+  display.present();
+  display.finish();
+  EXPECT_EQ(errors_.written,
+            "\n\u25A0 LUVIC V4.02\n  \u2554\u2550\u2557 \u00E4\nInputfile  : LUVIC.TXT NOT "
+            "found!!!\n");
+  EXPECT_EQ(terminal_.written, "");
+}
+
+TEST_F(DisplayTest, PlainModeWithAnEmptyLogWritesNothing) {
+  Display display(screen_, console_, terminal_, errors_);
+  display.finish();
+  EXPECT_EQ(errors_.written, "");
+}
+
+TEST_F(DisplayTest, DumbTerminalIsPlain) {
+  terminal_.is_present = true;
+  terminal_.terminal_type = {true, "dumb"};
+  console_.message_line("  TSTHOST.DMS not found!");
+  Display display(screen_, console_, terminal_, errors_);
+  display.finish();
+  EXPECT_EQ(terminal_.written, "");
+  EXPECT_EQ(errors_.written, "  TSTHOST.DMS not found!\n");
+}
+
+TEST_F(DisplayTest, PaintedModePaintsAtEachPresentAndAtTheEndClearingOnlyFirst) {
+  terminal_.is_present = true;
+  console_.message_line("  Requires TSTHOST...");
+  Display display(screen_, console_, terminal_, errors_);
+  EXPECT_EQ(display.mode(), ScreenMode::painted);
+  display.present();
+  display.finish();
+  ASSERT_EQ(terminal_.paints.size(), 2u);
+  TerminalEmulator first(25, 80), second(25, 80);
+  first.feed(std::string_view(terminal_.written).substr(0, terminal_.paints[0]));
+  second.feed(std::string_view(terminal_.written).substr(terminal_.paints[0]));
+  EXPECT_EQ(first.clears(), 1);
+  EXPECT_EQ(second.clears(), 0);
+  EXPECT_EQ(second.at(2, 0).glyph, "R");
+  EXPECT_EQ(second.cursor_row(), 2);
+  EXPECT_EQ(errors_.written, "");
+}
+
+TEST_F(DisplayTest, BeepsSoundOnceAfterThePaintThatFollowsThem) {
+  terminal_.is_present = true;
+  Display display(screen_, console_, terminal_, errors_);
+  console_.write_text("\a\a");
+  display.present();
+  display.finish();
+  ASSERT_EQ(terminal_.paints.size(), 2u);
+  EXPECT_EQ(terminal_.written[terminal_.paints[0] - 1], '\a');
+  EXPECT_NE(terminal_.written.back(), '\a');
+  EXPECT_EQ(std::count(terminal_.written.begin(), terminal_.written.end(), '\a'), 1);
+}
+
+}  // namespace
+}  // namespace luvic

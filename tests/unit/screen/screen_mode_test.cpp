@@ -1,0 +1,38 @@
+// decide_screen_mode: painting only on a terminal whose type understands escape sequences.
+#include "screen/screen_mode.hpp"
+
+#include <gtest/gtest.h>
+
+#include "unit/screen/named_cases.hpp"
+
+namespace luvic {
+namespace {
+
+struct ModeCase {
+  const char* name;
+  friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+  bool terminal_present;
+  Terminal::Type type;
+  ScreenMode mode;
+};
+
+class DecideScreenMode : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(DecideScreenMode, Decides) {
+  const ModeCase& c = GetParam();
+  EXPECT_EQ(decide_screen_mode(c.terminal_present, c.type), c.mode);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, DecideScreenMode, ::testing::Values(
+    ModeCase{"NoTerminal", false, {true, "xterm"}, ScreenMode::plain},
+    ModeCase{"TermUnset", true, {false, ""}, ScreenMode::plain},
+    ModeCase{"TermEmpty", true, {true, ""}, ScreenMode::plain},
+    ModeCase{"TermDumb", true, {true, "dumb"}, ScreenMode::plain},
+    ModeCase{"Xterm", true, {true, "xterm"}, ScreenMode::painted},
+    ModeCase{"LinuxConsole", true, {true, "linux"}, ScreenMode::painted}),
+    CaseName());
+// clang-format on
+
+}  // namespace
+}  // namespace luvic
