@@ -157,6 +157,21 @@ std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
   return stored[match];
 }
 
+std::optional<std::string> FakeFileSystem::find_directory(const std::string& directory) const {
+  if (directory.empty() || directory == "." || directory == "..") return directory;
+  std::vector<std::string> directories;
+  for (const auto& [name, entry] : files_) {
+    if (entry.directory) directories.push_back(name);
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      directories.push_back(name.substr(0, slash));
+    }
+  }
+  std::size_t match = match_dos_name(directory, directories);
+  if (match == std::string::npos) return std::nullopt;
+  return directories[match];
+}
+
 std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
   std::string path = name.empty() ? kStandardInput : dos_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
@@ -178,7 +193,15 @@ std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name)
   std::string path = name.empty() ? kStandardOutput : dos_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   if (name.empty()) return std::make_unique<FakeOutputFile>(*this, kStandardOutput);
-  std::string target = find(path).value_or(path);
+  std::optional<std::string> existing = find(path);
+  std::string target = existing.value_or(path);
+  std::size_t slash = path.rfind('/');
+  if (!existing && slash != std::string::npos) {
+    // A new file goes into an existing directory only, found as any name is.
+    std::optional<std::string> directory = find_directory(path.substr(0, slash));
+    if (!directory) return nullptr;
+    target = *directory + path.substr(slash);
+  }
   auto it = files_.find(target);
   if (it != files_.end() && (it->second.directory || it->second.read_only)) return nullptr;
   return std::make_unique<FakeOutputFile>(*this, target);

@@ -65,6 +65,8 @@ class FakeFileSystem final : public FileSystem {
   };
   // The stored name `name` stands for under the DOS rules, or nothing.
   std::optional<std::string> find(const std::string& name) const;
+  // The stored spelling of a directory: one added as such, or the folder of a stored file.
+  std::optional<std::string> find_directory(const std::string& directory) const;
 
   std::map<std::string, Entry> files_;
   std::string standard_input_;
