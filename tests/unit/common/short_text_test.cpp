@@ -16,6 +16,15 @@ TEST(ShortText, KeepsTheFirst255Bytes) {
   EXPECT_EQ(ShortText(std::string(300, 'a')).view(), std::string(255, 'a'));
 }
 
+// A default string_view carries a null pointer; the sanitizers catch it reaching memcpy.
+TEST(ShortText, EmptyViewsGiveEmptyTexts) {
+  ShortText text{std::string_view()};
+  EXPECT_TRUE(text.empty());
+  text.append(std::string_view()).insert(1, std::string_view());
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(ShortText("ab").append(std::string_view()).insert(2, std::string_view()).view(), "ab");
+}
+
 struct AppendCase {
   const char* name;
   std::string start;
