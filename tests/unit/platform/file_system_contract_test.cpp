@@ -1,10 +1,9 @@
 // One contract for the seam's files, run against the POSIX file system and the in-memory fake.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -54,9 +53,7 @@ class PosixWorld final : public FileWorld {
   void put(const std::string& path, const std::string& bytes) override {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  void make_directory(const std::string& path) override {
-    std::filesystem::create_directory(path);
-  }
+  void make_directory(const std::string& path) override { std::filesystem::create_directory(path); }
   void make_read_only(const std::string& path) override { chmod(path.c_str(), 0444); }
   std::optional<std::string> contents(const std::string& path) override {
     std::ifstream in(path, std::ios::binary);
