@@ -239,6 +239,15 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
   EXPECT_EQ(world_->contents("BASE.DMS"), bytes);
 }
 
+// The message base belongs to the host: a copy it keeps read-only is still read.
+TEST_P(FileSystemContract, RecordFileOpensWhenReadOnly) {
+  world_->put("BASE.DMS", std::string(128, 'r'));
+  world_->make_read_only("BASE.DMS");
+  std::unique_ptr<RecordFile> records = files().open_records("BASE.DMS");
+  ASSERT_NE(records, nullptr);
+  EXPECT_EQ(records->size(), 128u);
+}
+
 TEST_P(FileSystemContract, NewOutputAppearsOnlyAtCommit) {
   std::unique_ptr<OutputFile> out = files().create_output("NEW.TXT");
   ASSERT_NE(out, nullptr);
