@@ -27,6 +27,26 @@ const char* operation_name(FakeOperation operation) {
 
 namespace {
 
+// The name as the fake stores it: a DOS path with "." steps and doubled separators left out,
+// as the real file system reads them.
+std::string fake_path(const ShortText& name) {
+  const std::string path = dos_path(name);
+  std::string kept = path.starts_with('/') ? "/" : "";
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t slash = std::min(path.find('/', start), path.size());
+    std::string step = path.substr(start, slash - start);
+    if (!step.empty() && step != ".") {
+      if (!kept.empty() && kept.back() != '/') kept += '/';
+      kept += step;
+    }
+    start = slash + 1;
+  }
+  // A name ending in a separator names a directory.
+  if (path.ends_with('/') && !kept.empty() && kept.back() != '/') kept += '/';
+  return kept;
+}
+
 const std::string kStandardInput = "<stdin>";
 const std::string kStandardOutput = "<stdout>";
 
@@ -173,7 +193,7 @@ std::optional<std::string> FakeFileSystem::find_directory(const std::string& dir
 }
 
 std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
-  std::string path = name.empty() ? kStandardInput : dos_path(name);
+  std::string path = name.empty() ? kStandardInput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
   std::optional<std::string> found = find(path);
@@ -182,7 +202,7 @@ std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
 }
 
 std::unique_ptr<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
-  std::string path = dos_path(name);
+  std::string path = fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   std::optional<std::string> found = find(path);
   if (!found || files_.at(*found).directory) return nullptr;
@@ -190,9 +210,10 @@ std::unique_ptr<RecordFile> FakeFileSystem::open_records(const ShortText& name) 
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name) {
-  std::string path = name.empty() ? kStandardOutput : dos_path(name);
+  std::string path = name.empty() ? kStandardOutput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   if (name.empty()) return std::make_unique<FakeOutputFile>(*this, kStandardOutput);
+  if (path.empty() || path.back() == '/') return nullptr;  // a directory
   std::optional<std::string> existing = find(path);
   std::string target = existing.value_or(path);
   std::size_t slash = path.rfind('/');
@@ -209,7 +230,7 @@ std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name)
 
 std::string FakeFileSystem::locate(const ShortText& name) {
   if (name.empty()) return std::string();
-  return find(dos_path(name)).value_or(std::string());
+  return find(fake_path(name)).value_or(std::string());
 }
 
 ClockDate FakeClock::date() {
