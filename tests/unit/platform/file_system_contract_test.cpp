@@ -157,6 +157,9 @@ TEST_P(FileSystemContract, DirectoryIsNeverAFile) {
   EXPECT_EQ(files().open_records("SUB"), nullptr);
   EXPECT_EQ(files().create_output("SUB"), nullptr);
   EXPECT_EQ(files().open_text("sub"), nullptr);
+  EXPECT_EQ(files().open_text("SUB\\"), nullptr);
+  EXPECT_EQ(files().create_output("SUB\\"), nullptr);
+  EXPECT_EQ(files().create_output("."), nullptr);
 }
 
 TEST_P(FileSystemContract, NameIsFoundIgnoringCase) {
@@ -183,6 +186,15 @@ TEST_P(FileSystemContract, BackslashSeparatesDirectories) {
   world_->put("sub/f.txt", "inside");
   EXPECT_EQ(read_through("SUB\\F.TXT"), "inside");
   EXPECT_EQ(read_through("sub/f.txt"), "inside");
+}
+
+TEST_P(FileSystemContract, DotIsTheCurrentDirectory) {
+  world_->put("F.TXT", "here");
+  EXPECT_EQ(read_through(".\\F.TXT"), "here");
+  EXPECT_EQ(read_through("./f.txt"), "here");
+  ASSERT_TRUE(write_output(".\\OUT.TXT", "out"));
+  EXPECT_EQ(world_->contents("OUT.TXT"), "out");
+  EXPECT_EQ(world_->entries(), (std::vector<std::string>{"F.TXT", "OUT.TXT"}));
 }
 
 TEST_P(FileSystemContract, OnlyTheFirst79CharactersOfANameCount) {
