@@ -59,6 +59,9 @@ const ReaderCase kReaderCases[] = {
     {"Byte26AfterCrLf", "A\r\n\032B", {"A"}},
     {"LfAfterCrBeforeByte26", "A\r\n\032", {"A"}},
     {"LongLineKeepsFirst255ThenNextLine", k300 + "\r\nC\r\n", {std::string(255, 'a'), "C"}},
+    {"LineLongerThanTheReadBuffer",
+     std::string(300000, 'x') + "\r\nB",
+     {std::string(255, 'x'), "B"}},
     {"LongLastLineWithoutLineEnd", "C\r" + k300, {"C", std::string(255, 'a')}},
     {"OtherBytesAreOrdinary", "\t\0\xC4\xFF\r\n"s, {"\t\0\xC4\xFF"s}},
 };
