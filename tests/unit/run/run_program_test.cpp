@@ -62,7 +62,7 @@ const Opened kToTemplate = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TSTHOST.
                             "open LUVIC.TXT"};
 const Opened kAll = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TSTHOST.DMS", "open TAGS.TXT",
                      "open TAGS.TXT",  "open LUVIC.TXT",   "open LUVIC.TXT",   "open TSTLUVIC.TXT"};
-const std::string kPrevious = "previous output";
+const std::string kOld = "previous output";
 const std::string kExpanded = "Wednesday 5 January 2000|1|DK1AB |Only tagline|09:05:03\r\n";
 
 struct EndingCase {
@@ -76,61 +76,35 @@ struct EndingCase {
   bool tone = false;
 };
 
+// What each ending changes in the world.
 void nothing(FakePlatform&) {}
+void no_configuration(FakePlatform& f) { f.files.remove("LUVIC.CFG"); }
+void no_host_program(FakePlatform& f) { f.files.remove("TSTHOST.EXE"); }
+void no_memory(FakePlatform& f) { f.memory.fails = true; }
+void no_message_base(FakePlatform& f) { f.files.remove("TSTHOST.DMS"); }
+void no_template(FakePlatform& f) { f.files.remove("LUVIC.TXT"); }
+// The seventh open is the template's second, after its probe.
+void template_opens_once(FakePlatform& f) { f.files.fail(FakeOperation::open, 7); }
+void output_read_only(FakePlatform& f) { f.files.make_read_only("TSTLUVIC.TXT"); }
 
+const std::string kNotFound = "Inputfile  : LUVIC.TXT NOT found!!!\n";
+const std::string kIoError = cp437_to_utf8("\xFE  I/O error!...") + "\n\n";
+
+const std::string kNoCfg = "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n";
+const std::string kNoHost = "\n" + kBannerLine + "  Requires TSTHOST...\n\n";
+const Opened kToCfg = {"open LUVIC.CFG"};
+
+// The first three run with "?": an ending before the usage text comes first.
 const EndingCase kEndings[] = {
-    {"NoConfigurationEvenWithQuestionMark",
-     {"?"},
-     [](FakePlatform& f) { f.files.remove("LUVIC.CFG"); },
-     {"open LUVIC.CFG"},
-     "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n",
-     kPrevious,
-     {1, 5}},
-    {"NoHostProgramEvenWithQuestionMark",
-     {"?"},
-     [](FakePlatform& f) { f.files.remove("TSTHOST.EXE"); },
-     kToHost,
-     "\n" + kBannerLine + "  Requires TSTHOST...\n\n",
-     kPrevious,
-     {1, 5}},
-    {"SaveAreaRefusedEvenWithQuestionMark",
-     {"?"},
-     [](FakePlatform& f) { f.memory.fails = true; },
-     kToHost,
-     "",
-     kPrevious,
-     {1, 4}},
-    {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kPrevious, {1, 16}},
-    {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kPrevious, {1, 16}},
-    {"NoMessageBase",
-     {},
-     [](FakePlatform& f) { f.files.remove("TSTHOST.DMS"); },
-     kToBase,
-     "  TSTHOST.DMS not found!\n\n",
-     kPrevious,
-     {1, 6}},
-    {"TemplateMissing",
-     {},
-     [](FakePlatform& f) { f.files.remove("LUVIC.TXT"); },
-     kToTemplateProbe,
-     "Inputfile  : LUVIC.TXT NOT found!!!\n",
-     kPrevious,
-     {1, 24},
-     true},
-    {"TemplateOpeningOnlyOnce",
-     {},
-     [](FakePlatform& f) { f.files.fail(FakeOperation::open, 7); },
-     kToTemplate,
-     "",
-     kPrevious,
-     {1, 24}},
-    {"OutputCannotBeCreated",
-     {},
-     [](FakePlatform& f) { f.files.make_read_only("TSTLUVIC.TXT"); },
-     kAll,
-     cp437_to_utf8("\xFE  I/O error!...") + "\n\n",
-     kPrevious,
-     {1, 25}},
+    {"NoConfiguration", {"?"}, no_configuration, kToCfg, kNoCfg, kOld, {1, 5}},
+    {"NoHostProgram", {"?"}, no_host_program, kToHost, kNoHost, kOld, {1, 5}},
+    {"SaveAreaRefused", {"?"}, no_memory, kToHost, "", kOld, {1, 4}},
+    {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kOld, {1, 16}},
+    {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kOld, {1, 16}},
+    {"NoMessageBase", {}, no_message_base, kToBase, "  TSTHOST.DMS not found!\n\n", kOld, {1, 6}},
+    {"TemplateMissing", {}, no_template, kToTemplateProbe, kNotFound, kOld, {1, 24}, true},
+    {"TemplateOpeningOnlyOnce", {}, template_opens_once, kToTemplate, "", kOld, {1, 24}},
+    {"OutputCannotBeCreated", {}, output_read_only, kAll, kIoError, kOld, {1, 25}},
     {"NormalEnd", {}, nothing, kAll, "", kExpanded, {1, 24}},
     {"QuestionMarkOnlyInTheSecondArgument", {"x", "?"}, nothing, kAll, "", kExpanded, {1, 24}},
 };
