@@ -167,5 +167,19 @@ TEST(RunProgram, RunPassingMidnightOnNewYearsEve) {
   EXPECT_EQ(row_text(at_end.screen, 19, 1, 15), "Only tagline...");
 }
 
+// Bare options: the template comes from standard input and standard output carries the output
+// file's text and nothing else.
+TEST(RunProgram, BareOptionsUseStandardInputAndOutput) {
+  FakePlatform fake;
+  install_world(fake.files);
+  fake.files.set_standard_input("$D|$A|$P\r\n");
+  std::vector<std::string_view> arguments = {"-I:", "-O:"};
+  Platform platform = fake.platform();
+  EXPECT_EQ(run_program(arguments, platform), 0);
+  EXPECT_EQ(fake.files.standard_output(), "5|1|DK1AB \r\n");
+  EXPECT_EQ(fake.errors.written, "");
+  EXPECT_EQ(fake.files.file("TSTLUVIC.TXT"), "previous output");
+}
+
 }  // namespace
 }  // namespace luvic
