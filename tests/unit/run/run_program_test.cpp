@@ -80,6 +80,8 @@ struct EndingCase {
 void nothing(FakePlatform&) {}
 void no_configuration(FakePlatform& f) { f.files.remove("LUVIC.CFG"); }
 void no_host_program(FakePlatform& f) { f.files.remove("TSTHOST.EXE"); }
+// The first close is LUVIC.CFG's.
+void host_program_close_fails(FakePlatform& f) { f.files.fail(FakeOperation::close, 2); }
 void no_memory(FakePlatform& f) { f.memory.fails = true; }
 void no_message_base(FakePlatform& f) { f.files.remove("TSTHOST.DMS"); }
 void no_template(FakePlatform& f) { f.files.remove("LUVIC.TXT"); }
@@ -94,10 +96,11 @@ const std::string kNoCfg = "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n";
 const std::string kNoHost = "\n" + kBannerLine + "  Requires TSTHOST...\n\n";
 const Opened kToCfg = {"open LUVIC.CFG"};
 
-// The first three run with "?": an ending before the usage text comes first.
+// The first four run with "?": an ending before the usage text comes first.
 const EndingCase kEndings[] = {
     {"NoConfiguration", {"?"}, no_configuration, kToCfg, kNoCfg, kOld, {1, 5}},
     {"NoHostProgram", {"?"}, no_host_program, kToHost, kNoHost, kOld, {1, 5}},
+    {"HostProgramNotClosing", {"?"}, host_program_close_fails, kToHost, kNoHost, kOld, {1, 5}},
     {"SaveAreaRefused", {"?"}, no_memory, kToHost, "", kOld, {1, 4}},
     {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kOld, {1, 16}},
     {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kOld, {1, 16}},
