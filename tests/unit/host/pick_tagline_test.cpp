@@ -71,6 +71,9 @@ TEST_P(PickTagline, PicksTheDrawnLine) {
   pick_tagline(state, files, random);
   EXPECT_EQ(state.tagline.view(), c.expected);
   EXPECT_EQ(random.asked, c.asked);
+  if (c.setup == Setup::empty_name) {
+    EXPECT_EQ(files.events(), std::vector<std::string>{}) << "standard input is never read";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickTagline, testing::ValuesIn(kCases),
