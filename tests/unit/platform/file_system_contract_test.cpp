@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,8 @@ class PosixWorld final : public FileWorld {
  public:
   PosixWorld() {
     char pattern[] = "/tmp/luvic-contract-XXXXXX";
-    directory_ = mkdtemp(pattern);
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
+    directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
     streams_ = stream_state();
