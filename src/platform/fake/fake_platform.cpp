@@ -27,6 +27,26 @@ const char* operation_name(FakeOperation operation) {
 
 namespace {
 
+// The name as the fake stores it: a DOS path with "." steps and doubled separators left out,
+// as the real file system reads them.
+std::string fake_path(const ShortText& name) {
+  const std::string path = dos_path(name);
+  std::string kept = path.starts_with('/') ? "/" : "";
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t slash = std::min(path.find('/', start), path.size());
+    std::string step = path.substr(start, slash - start);
+    if (!step.empty() && step != ".") {
+      if (!kept.empty() && kept.back() != '/') kept += '/';
+      kept += step;
+    }
+    start = slash + 1;
+  }
+  // A name ending in a separator names a directory.
+  if (path.ends_with('/') && !kept.empty() && kept.back() != '/') kept += '/';
+  return kept;
+}
+
 const std::string kStandardInput = "<stdin>";
 const std::string kStandardOutput = "<stdout>";
 
@@ -157,8 +177,23 @@ std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
   return stored[match];
 }
 
+std::optional<std::string> FakeFileSystem::find_directory(const std::string& directory) const {
+  if (directory.empty() || directory == "." || directory == "..") return directory;
+  std::vector<std::string> directories;
+  for (const auto& [name, entry] : files_) {
+    if (entry.directory) directories.push_back(name);
+    for (std::size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1)) {
+      directories.push_back(name.substr(0, slash));
+    }
+  }
+  std::size_t match = match_dos_name(directory, directories);
+  if (match == std::string::npos) return std::nullopt;
+  return directories[match];
+}
+
 std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
-  std::string path = name.empty() ? kStandardInput : dos_path(name);
+  std::string path = name.empty() ? kStandardInput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
   std::optional<std::string> found = find(path);
@@ -167,7 +202,7 @@ std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
 }
 
 std::unique_ptr<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
-  std::string path = dos_path(name);
+  std::string path = fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   std::optional<std::string> found = find(path);
   if (!found || files_.at(*found).directory) return nullptr;
@@ -175,10 +210,19 @@ std::unique_ptr<RecordFile> FakeFileSystem::open_records(const ShortText& name) 
 }
 
 std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name) {
-  std::string path = name.empty() ? kStandardOutput : dos_path(name);
+  std::string path = name.empty() ? kStandardOutput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return nullptr;
   if (name.empty()) return std::make_unique<FakeOutputFile>(*this, kStandardOutput);
-  std::string target = find(path).value_or(path);
+  if (path.empty() || path.back() == '/') return nullptr;  // a directory
+  std::optional<std::string> existing = find(path);
+  std::string target = existing.value_or(path);
+  std::size_t slash = path.rfind('/');
+  if (!existing && slash != std::string::npos) {
+    // A new file goes into an existing directory only, found as any name is.
+    std::optional<std::string> directory = find_directory(path.substr(0, slash));
+    if (!directory) return nullptr;
+    target = *directory + path.substr(slash);
+  }
   auto it = files_.find(target);
   if (it != files_.end() && (it->second.directory || it->second.read_only)) return nullptr;
   return std::make_unique<FakeOutputFile>(*this, target);
@@ -194,7 +238,7 @@ std::string FakeFileSystem::locate_output(const ShortText& name) {
 
 std::string FakeFileSystem::locate(const ShortText& name) {
   if (name.empty()) return std::string();
-  return find(dos_path(name)).value_or(std::string());
+  return find(fake_path(name)).value_or(std::string());
 }
 
 ClockDate FakeClock::date() {

@@ -41,7 +41,8 @@ class FakeFileSystem final : public FileSystem {
   // Makes the `occurrence`-th (1-based) operation of that kind in the run fail.
   void fail(FakeOperation operation, int occurrence) { faults_.insert({operation, occurrence}); }
   int count(FakeOperation operation) const;
-  // What happened, in order: "open LUVIC.CFG", "read LUVIC.CFG", "create TSTLUVIC.TXT", ...
+  // What happened, in order: "open LUVIC.CFG", "read LUVIC.CFG", "close LUVIC.CFG", ...; creating
+  // the output counts as an open too ("open TSTLUVIC.TXT").
   const std::vector<std::string>& events() const { return events_; }
 
   std::unique_ptr<InputFile> open_text(const ShortText& name) override;
@@ -66,6 +67,8 @@ class FakeFileSystem final : public FileSystem {
   };
   // The stored name `name` stands for under the DOS rules, or nothing.
   std::optional<std::string> find(const std::string& name) const;
+  // The stored spelling of a directory: one added as such, or the folder of a stored file.
+  std::optional<std::string> find_directory(const std::string& directory) const;
 
   std::map<std::string, Entry> files_;
   std::string standard_input_;

@@ -16,6 +16,15 @@ TEST(ShortText, KeepsTheFirst255Bytes) {
   EXPECT_EQ(ShortText(std::string(300, 'a')).view(), std::string(255, 'a'));
 }
 
+// A default string_view carries a null pointer; the sanitizers catch it reaching memcpy.
+TEST(ShortText, EmptyViewsGiveEmptyTexts) {
+  ShortText text{std::string_view()};
+  EXPECT_TRUE(text.empty());
+  text.append(std::string_view()).insert(1, std::string_view());
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(ShortText("ab").append(std::string_view()).insert(2, std::string_view()).view(), "ab");
+}
+
 struct AppendCase {
   const char* name;
   std::string start;
@@ -31,16 +40,15 @@ TEST_P(ShortTextAppend, CutsTheResultAt255) {
   EXPECT_EQ(text.view(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortTextAppend,
-    testing::Values(AppendCase{"FitsWhole", "ab", "cd", "abcd"},
-                    AppendCase{"FillsToExactly255", std::string(250, 'x'), "12345",
-                               std::string(250, 'x') + "12345"},
-                    AppendCase{"LosesWhatPasses255", std::string(250, 'x'), "1234567",
-                               std::string(250, 'x') + "12345"},
-                    AppendCase{"FullTextTakesNothing", std::string(255, 'x'), "1",
-                               std::string(255, 'x')}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ShortTextAppend,
+                         testing::Values(AppendCase{"FitsWhole", "ab", "cd", "abcd"},
+                                         AppendCase{"FillsToExactly255", std::string(250, 'x'),
+                                                    "12345", std::string(250, 'x') + "12345"},
+                                         AppendCase{"LosesWhatPasses255", std::string(250, 'x'),
+                                                    "1234567", std::string(250, 'x') + "12345"},
+                                         AppendCase{"FullTextTakesNothing", std::string(255, 'x'),
+                                                    "1", std::string(255, 'x')}),
+                         [](const auto& info) { return info.param.name; });
 
 struct InsertCase {
   const char* name;
@@ -60,14 +68,13 @@ TEST_P(ShortTextInsert, KeepsTheFirst255OfTheResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortTextInsert,
-    testing::Values(
-        InsertCase{"AtTheStart", "cd", 1, "ab", "abcd"},
-        InsertCase{"InTheMiddle", "ad", 2, "bc", "abcd"},
-        InsertCase{"AfterTheEndAppends", "ab", 3, "cd", "abcd"},
-        InsertCase{"PushesTheTailPast255", std::string(254, 'x') + "T", 2, "ab",
-                   "x" + std::string("ab") + std::string(252, 'x')},
-        InsertCase{"LongInsertDropsTheWholeTail", "abc", 2, std::string(300, 'y'),
-                   "a" + std::string(254, 'y')}),
+    testing::Values(InsertCase{"AtTheStart", "cd", 1, "ab", "abcd"},
+                    InsertCase{"InTheMiddle", "ad", 2, "bc", "abcd"},
+                    InsertCase{"AfterTheEndAppends", "ab", 3, "cd", "abcd"},
+                    InsertCase{"PushesTheTailPast255", std::string(254, 'x') + "T", 2, "ab",
+                               "x" + std::string("ab") + std::string(252, 'x')},
+                    InsertCase{"LongInsertDropsTheWholeTail", "abc", 2, std::string(300, 'y'),
+                               "a" + std::string(254, 'y')}),
     [](const auto& info) { return info.param.name; });
 
 struct FindCase {
@@ -81,23 +88,21 @@ struct FindCase {
 class ShortTextFind : public testing::TestWithParam<FindCase> {};
 
 TEST_P(ShortTextFind, GivesTheOneBasedPositionOrZero) {
-  EXPECT_EQ(ShortText(GetParam().text).find(GetParam().part, GetParam().from),
-            GetParam().expected);
+  EXPECT_EQ(ShortText(GetParam().text).find(GetParam().part, GetParam().from), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ShortTextFind,
-    testing::Values(FindCase{"AtTheStartIsOne", "abcabc", "ab", 1, 1},
-                    FindCase{"FirstOccurrence", "xabcabc", "bc", 1, 3},
-                    FindCase{"FromSkipsEarlierOnes", "abcabc", "ab", 2, 4},
-                    FindCase{"FromAtTheMatchFindsIt", "abcabc", "ab", 4, 4},
-                    FindCase{"MissingIsZero", "abc", "x", 1, 0},
-                    FindCase{"CaseSensitive", "ABC", "b", 1, 0},
-                    FindCase{"PartLongerThanTextIsZero", "ab", "abc", 1, 0},
-                    FindCase{"FromBeyondTheEndIsZero", "abc", "c", 4, 0},
-                    FindCase{"EmptyPartIsNeverFound", "abc", "", 1, 0},
-                    FindCase{"BytesAbove127", "a\xFE b", "\xFE", 1, 2}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ShortTextFind,
+                         testing::Values(FindCase{"AtTheStartIsOne", "abcabc", "ab", 1, 1},
+                                         FindCase{"FirstOccurrence", "xabcabc", "bc", 1, 3},
+                                         FindCase{"FromSkipsEarlierOnes", "abcabc", "ab", 2, 4},
+                                         FindCase{"FromAtTheMatchFindsIt", "abcabc", "ab", 4, 4},
+                                         FindCase{"MissingIsZero", "abc", "x", 1, 0},
+                                         FindCase{"CaseSensitive", "ABC", "b", 1, 0},
+                                         FindCase{"PartLongerThanTextIsZero", "ab", "abc", 1, 0},
+                                         FindCase{"FromBeyondTheEndIsZero", "abc", "c", 4, 0},
+                                         FindCase{"EmptyPartIsNeverFound", "abc", "", 1, 0},
+                                         FindCase{"BytesAbove127", "a\xFE b", "\xFE", 1, 2}),
+                         [](const auto& info) { return info.param.name; });
 
 struct PartCase {
   const char* name;
@@ -143,16 +148,15 @@ TEST_P(Trim, RemovesBlanksOnly) {
   EXPECT_EQ(trim_right(ShortText(GetParam().text)).view(), GetParam().right);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Trim,
-                         testing::Values(TrimCase{"Empty", "", "", ""},
-                                         TrimCase{"AllBlanks", "   ", "", ""},
-                                         TrimCase{"BothEnds", "  a b  ", "a b  ", "  a b"},
-                                         TrimCase{"NothingToTrim", "ab", "ab", "ab"},
-                                         TrimCase{"TabsStay", "\t a \t", "\t a \t", "\t a \t"},
-                                         TrimCase{"TabInsideBlanks", " \t ", "\t ", " \t"},
-                                         TrimCase{"OtherBytesStay", "\xFF a\0"s, "\xFF a\0"s,
-                                                  "\xFF a\0"s}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Trim,
+    testing::Values(TrimCase{"Empty", "", "", ""}, TrimCase{"AllBlanks", "   ", "", ""},
+                    TrimCase{"BothEnds", "  a b  ", "a b  ", "  a b"},
+                    TrimCase{"NothingToTrim", "ab", "ab", "ab"},
+                    TrimCase{"TabsStay", "\t a \t", "\t a \t", "\t a \t"},
+                    TrimCase{"TabInsideBlanks", " \t ", "\t ", " \t"},
+                    TrimCase{"OtherBytesStay", "\xFF a\0"s, "\xFF a\0"s, "\xFF a\0"s}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace luvic

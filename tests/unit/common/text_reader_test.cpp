@@ -53,18 +53,20 @@ const ReaderCase kReaderCases[] = {
     {"LastLineWithoutLineEnd", "A\r\nB", {"A", "B"}},
     {"SingleLineEndIsOneEmptyLine", "\r\n", {""}},
     {"EmptyLinesInside", "\r\n\r\nA\r\n", {"", "", "A"}},
-    {"Byte26MidLineEndsTheText", "A\r\nBC\x1A" "D\r\nE\r\n", {"A", "BC"}},
-    {"Byte26AtTheStart", "\x1A" "A\r\n", {}},
-    {"Byte26AfterCr", "A\r\x1A\nB", {"A"}},
-    {"Byte26AfterCrLf", "A\r\n\x1A" "B", {"A"}},
-    {"LfAfterCrBeforeByte26", "A\r\n\x1A", {"A"}},
+    {"Byte26MidLineEndsTheText", "A\r\nBC\032D\r\nE\r\n", {"A", "BC"}},
+    {"Byte26AtTheStart", "\032A\r\n", {}},
+    {"Byte26AfterCr", "A\r\032\nB", {"A"}},
+    {"Byte26AfterCrLf", "A\r\n\032B", {"A"}},
+    {"LfAfterCrBeforeByte26", "A\r\n\032", {"A"}},
     {"LongLineKeepsFirst255ThenNextLine", k300 + "\r\nC\r\n", {std::string(255, 'a'), "C"}},
+    {"LineLongerThanTheReadBuffer",
+     std::string(300000, 'x') + "\r\nB",
+     {std::string(255, 'x'), "B"}},
     {"LongLastLineWithoutLineEnd", "C\r" + k300, {"C", std::string(255, 'a')}},
     {"OtherBytesAreOrdinary", "\t\0\xC4\xFF\r\n"s, {"\t\0\xC4\xFF"s}},
 };
 
-class TextReaderRules
-    : public testing::TestWithParam<std::tuple<ReaderCase, std::size_t>> {
+class TextReaderRules : public testing::TestWithParam<std::tuple<ReaderCase, std::size_t>> {
  protected:
   const ReaderCase& c() const { return std::get<0>(GetParam()); }
   std::size_t chunk() const { return std::get<1>(GetParam()); }
@@ -132,12 +134,12 @@ TEST_P(TextReaderReadError, EndsTheTextAndIsReported) {
   EXPECT_EQ(source.reader().read_line().view(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextReaderReadError,
-    testing::Values(FailureCase{"OnTheFirstRead", SIZE_MAX, 1, {}},
-                    FailureCase{"AfterWholeLines", 4, 2, {"AB"}},
-                    FailureCase{"MidLineKeepsWhatCameBefore", 5, 2, {"AB", "C"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, TextReaderReadError,
+                         testing::Values(FailureCase{"OnTheFirstRead", SIZE_MAX, 1, {}},
+                                         FailureCase{"AfterWholeLines", 4, 2, {"AB"}},
+                                         FailureCase{
+                                             "MidLineKeepsWhatCameBefore", 5, 2, {"AB", "C"}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace luvic

@@ -17,11 +17,10 @@ using Lines = std::vector<std::string>;
 
 // The 21 fields in file order: Sunday to Saturday, January to December, no-mail text, tagline
 // file.
-const Lines kItems = {"Sunday",    "Monday",   "Tuesday", "Wednesday",     "Thursday",
-                      "Friday",    "Saturday", "January", "February",      "March",
-                      "April",     "May",      "June",    "July",          "August",
-                      "September", "October",  "November", "December",     "no mail today",
-                      "TAGS.TXT"};
+const Lines kItems = {"Sunday",   "Monday",        "Tuesday",  "Wednesday", "Thursday", "Friday",
+                      "Saturday", "January",       "February", "March",     "April",    "May",
+                      "June",     "July",          "August",   "September", "October",  "November",
+                      "December", "no mail today", "TAGS.TXT"};
 const Lines kNoItems(21, "");
 
 std::string joined(const Lines& lines, const std::string& line_end) {
@@ -75,16 +74,16 @@ const ConfigurationCase kCases[] = {
     {"CrAloneEndsLines", joined(kItems, "\r"), kItems},
     {"LastLineWithoutLineEnd", crlf(kItems).substr(0, crlf(kItems).size() - 2), kItems},
     {"CommentsAndBlankLinesWhereTheyMayStand",
-     crlf(inserted(
-         inserted(inserted(inserted(kItems, 20, {"# taglines", "", "   "}), 19, {"", "#"}), 7,
-                  {"# months", "   # indented"}),
-         0, {"# luvic settings", "", "   "})) +
+     crlf(
+         inserted(inserted(inserted(inserted(kItems, 20, {"# taglines", "", "   "}), 19, {"", "#"}),
+                           7, {"# months", "   # indented"}),
+                  0, {"# luvic settings", "", "   "})) +
          "notes that are never read\r\n",
      kItems},
     {"SkippedItemsAreTrimmedBothEnds",
      crlf(replaced(replaced(replaced(replaced(kItems, 0, "  Sunday  "), 7, " January"), 19,
-                           "  no mail today "),
-                  20, "TAGS.TXT   ")),
+                            "  no mail today "),
+                   20, "TAGS.TXT   ")),
      kItems},
     {"BlanksInsideTheNoMailTextStay", crlf(replaced(kItems, 19, "no  mail  at all")),
      replaced(kItems, 19, "no  mail  at all")},
@@ -96,14 +95,13 @@ const ConfigurationCase kCases[] = {
      replaced(replaced(replaced(kItems, 1, "  Monday "), 2, ""), 3, "#Wed")},
     {"MonthLinesAreTakenUnchanged", crlf(replaced(kItems, 8, " # Feb ")),
      replaced(kItems, 8, " # Feb ")},
-    {"LongLinesGiveTheirFirst255",
-     crlf(replaced(replaced(kItems, 0, k300), 8, k300)),
+    {"LongLinesGiveTheirFirst255", crlf(replaced(replaced(kItems, 0, k300), 8, k300)),
      replaced(replaced(kItems, 0, k255), 8, k255)},
     {"CommentAmongTheWeekdaysShiftsEveryLaterItem", crlf(inserted(kItems, 2, {"# note"})),
      first_of(inserted(kItems, 2, {"# note"}), 21)},
     {"LoneLfFileIsOneLine", joined({"Sun", "Mon", "Tue"}, "\n"),
      replaced(kNoItems, 0, "Sun\nMon\nTue\n")},
-    {"Byte26EndsTheText", crlf(first_of(kItems, 8)) + "\x1A" + crlf(kItems), kept(kItems, 8)},
+    {"Byte26EndsTheText", crlf(first_of(kItems, 8)) + "\032" + crlf(kItems), kept(kItems, 8)},
     {"TextEndingAmongTheMonthsLeavesTheRestEmpty", crlf(first_of(kItems, 9)), kept(kItems, 9)},
     {"TextEndingBeforeTheTaglineFile", crlf(first_of(kItems, 20)) + "# a comment\r\n   \r\n",
      kept(kItems, 20)},

@@ -13,52 +13,48 @@ namespace {
 
 using Draws = std::vector<std::uint64_t>;
 
+// How the tagline file stands: there, missing, named by an empty name, or refusing its second
+// open.
+enum class Setup { present, missing, empty_name, second_open_fails };
+
 struct TaglineCase {
   const char* name;
+  Setup setup;
   std::string file;
   std::uint64_t draw;
   std::string expected;
   Draws asked;
-  bool present = true;
-  int failing_open = 0;
-  std::string file_name = "TAGS.TXT";
 };
 
-const std::string kNoTaglineText(kNoTagline);
+const std::string kFallback(kNoTagline);
 const std::string k300 = std::string(255, 'a') + std::string(45, 'b');
+const std::string k255(255, 'a');
+const Setup kPresent = Setup::present;
 
 const TaglineCase kCases[] = {
-    {.name = "MissingFileGivesTheFallback", .file = "", .draw = 0, .expected = kNoTaglineText,
-     .asked = {}, .present = false},
-    {.name = "EmptyNameGivesTheFallback", .file = "A\r\n", .draw = 0,
-     .expected = kNoTaglineText, .asked = {}, .file_name = ""},
-    {.name = "EmptyFileLeavesTheTagline", .file = "", .draw = 0, .expected = "", .asked = {}},
-    {.name = "Byte26FirstIsAnEmptyFile", .file = "\x1A" "A\r\n", .draw = 0, .expected = "",
-     .asked = {}},
-    {.name = "OneLine", .file = "One", .draw = 0, .expected = "One", .asked = {1}},
-    {.name = "OneLineWithLineEnd", .file = "One\r\n", .draw = 0, .expected = "One", .asked = {1}},
-    {.name = "DrawOnePicksTheFirstLine", .file = "A\r\nB\r\n", .draw = 1, .expected = "A",
-     .asked = {2}},
-    {.name = "DrawZeroPicksTheLastLine", .file = "A\r\nB\r\n", .draw = 0, .expected = "B",
-     .asked = {2}},
-    {.name = "DrawCountMinusOne", .file = "A\rB\rC", .draw = 2, .expected = "B", .asked = {3}},
-    {.name = "OneEmptyLineCountsAsOne", .file = "\r\n", .draw = 0, .expected = "", .asked = {1}},
-    {.name = "EmptyLineInsideCanBePicked", .file = "A\r\n\r\nC\r\n", .draw = 2, .expected = "",
-     .asked = {3}},
-    {.name = "LongLineGivesItsFirst255", .file = k300 + "\r\nB\r\n", .draw = 1,
-     .expected = std::string(255, 'a'), .asked = {2}},
-    {.name = "LongLineCountsAsOne", .file = k300 + "\r\nB\r\n", .draw = 0, .expected = "B",
-     .asked = {2}},
-    {.name = "BlanksOfThePickedLineStay", .file = "  x  \r\nB", .draw = 1, .expected = "  x  ",
-     .asked = {2}},
-    {.name = "LoneLfFileIsOneLine", .file = "A\nB\nC\n", .draw = 0, .expected = "A\nB\nC\n",
-     .asked = {1}},
-    {.name = "Byte26MidFileEndsTheText", .file = "A\r\nB\r\n\x1A" "C\r\nD\r\n", .draw = 0,
-     .expected = "B", .asked = {2}},
-    {.name = "SecondOpenFailingGivesAnEmptyLine", .file = "A\r\nB", .draw = 1, .expected = "",
-     .asked = {2}, .failing_open = 2},
-    {.name = "SecondOpenFailingKeepsTheLastLineForDrawZero", .file = "A\r\nB", .draw = 0,
-     .expected = "B", .asked = {2}, .failing_open = 2},
+    {"MissingFileGivesTheFallback", Setup::missing, "", 0, kFallback, {}},
+    {"EmptyNameGivesTheFallback", Setup::empty_name, "A\r\n", 0, kFallback, {}},
+    {"EmptyFileLeavesTheTagline", kPresent, "", 0, "", {}},
+    {"Byte26FirstIsAnEmptyFile", kPresent, "\032A\r\n", 0, "", {}},
+    {"OneLine", kPresent, "One", 0, "One", {1}},
+    {"OneLineWithLineEnd", kPresent, "One\r\n", 0, "One", {1}},
+    {"DrawOnePicksTheFirstLine", kPresent, "A\r\nB\r\n", 1, "A", {2}},
+    {"DrawZeroPicksTheLastLine", kPresent, "A\r\nB\r\n", 0, "B", {2}},
+    {"DrawCountMinusOne", kPresent, "A\rB\rC", 2, "B", {3}},
+    {"OneEmptyLineCountsAsOne", kPresent, "\r\n", 0, "", {1}},
+    {"EmptyLineInsideCanBePicked", kPresent, "A\r\n\r\nC\r\n", 2, "", {3}},
+    {"LongLineGivesItsFirst255", kPresent, k300 + "\r\nB\r\n", 1, k255, {2}},
+    {"LongLineCountsAsOne", kPresent, k300 + "\r\nB\r\n", 0, "B", {2}},
+    {"BlanksOfThePickedLineStay", kPresent, "  x  \r\nB", 1, "  x  ", {2}},
+    {"LoneLfFileIsOneLine", kPresent, "A\nB\nC\n", 0, "A\nB\nC\n", {1}},
+    {"Byte26MidFileEndsTheText", kPresent, "A\r\nB\r\n\032C\r\nD\r\n", 0, "B", {2}},
+    {"SecondOpenFailingGivesAnEmptyLine", Setup::second_open_fails, "A\r\nB", 1, "", {2}},
+    {"SecondOpenFailingKeepsTheLastLineForDrawZero",
+     Setup::second_open_fails,
+     "A\r\nB",
+     0,
+     "B",
+     {2}},
 };
 
 class PickTagline : public testing::TestWithParam<TaglineCase> {};
@@ -66,15 +62,18 @@ class PickTagline : public testing::TestWithParam<TaglineCase> {};
 TEST_P(PickTagline, PicksTheDrawnLine) {
   const TaglineCase& c = GetParam();
   FakeFileSystem files;
-  if (c.present) files.add_file("TAGS.TXT", c.file);
-  if (c.failing_open) files.fail(FakeOperation::open, c.failing_open);
+  if (c.setup != Setup::missing) files.add_file("TAGS.TXT", c.file);
+  if (c.setup == Setup::second_open_fails) files.fail(FakeOperation::open, 2);
   FakeRandom random;
   random.draws = {c.draw};
   RunState state;
-  state.tagline_file = ShortText(c.file_name);
+  state.tagline_file = c.setup == Setup::empty_name ? "" : "TAGS.TXT";
   pick_tagline(state, files, random);
   EXPECT_EQ(state.tagline.view(), c.expected);
   EXPECT_EQ(random.asked, c.asked);
+  if (c.setup == Setup::empty_name) {
+    EXPECT_EQ(files.events(), std::vector<std::string>{}) << "standard input is never read";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PickTagline, testing::ValuesIn(kCases),

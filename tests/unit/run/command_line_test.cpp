@@ -25,7 +25,9 @@ const CommandLineCase kCases[] = {
     {"BothOptions", {"-I:A.TXT", "-O:B.TXT"}, "A.TXT", "B.TXT"},
     {"BothOptionsTheOtherWayRound", {"-O:B.TXT", "-I:A.TXT"}, "A.TXT", "B.TXT"},
     {"LongSecondArgumentNeverJoinsTheFirstName",
-     {"-I:A.TXT", "-O:TSTLUVIC.TXT"}, "A.TXT", "TSTLUVIC.TXT"},
+     {"-I:A.TXT", "-O:TSTLUVIC.TXT"},
+     "A.TXT",
+     "TSTLUVIC.TXT"},
     {"AccentedLetterStays", {"-i:b\x84r.txt"}, "B\x84R.TXT", "TSTLUVIC.TXT"},
     {"DirectoryPartIsKept", {"-i:c:\\text\\news.txt"}, "C:\\TEXT\\NEWS.TXT", "TSTLUVIC.TXT"},
     {"BareMarkerIsAnEmptyName", {"-I:"}, "", "TSTLUVIC.TXT"},
@@ -50,8 +52,7 @@ const CommandLineCase kCases[] = {
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, GivesTheNamesAndTheUsageQuestion) {
-  std::vector<std::string_view> arguments(GetParam().arguments.begin(),
-                                          GetParam().arguments.end());
+  std::vector<std::string_view> arguments(GetParam().arguments.begin(), GetParam().arguments.end());
   RunState state;
   parse_command_line(arguments, state);
   EXPECT_EQ(state.input_name.view(), GetParam().input_name);

@@ -60,10 +60,9 @@ const Opened kToTemplateProbe = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TST
 const Opened kToTemplate = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TSTHOST.DMS",
                             "open TAGS.TXT",  "open TAGS.TXT",    "open LUVIC.TXT",
                             "open LUVIC.TXT"};
-const Opened kAll = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TSTHOST.DMS",
-                     "open TAGS.TXT",  "open TAGS.TXT",    "open LUVIC.TXT",
-                     "open LUVIC.TXT", "open TSTLUVIC.TXT"};
-const std::string kPrevious = "previous output";
+const Opened kAll = {"open LUVIC.CFG", "open TSTHOST.EXE", "open TSTHOST.DMS", "open TAGS.TXT",
+                     "open TAGS.TXT",  "open LUVIC.TXT",   "open LUVIC.TXT",   "open TSTLUVIC.TXT"};
+const std::string kOld = "previous output";
 const std::string kExpanded = "Wednesday 5 January 2000|1|DK1AB |Only tagline|09:05:03\r\n";
 
 struct EndingCase {
@@ -77,28 +76,38 @@ struct EndingCase {
   bool tone = false;
 };
 
+// What each ending changes in the world.
 void nothing(FakePlatform&) {}
+void no_configuration(FakePlatform& f) { f.files.remove("LUVIC.CFG"); }
+void no_host_program(FakePlatform& f) { f.files.remove("TSTHOST.EXE"); }
+// The first close is LUVIC.CFG's.
+void host_program_close_fails(FakePlatform& f) { f.files.fail(FakeOperation::close, 2); }
+void no_memory(FakePlatform& f) { f.memory.fails = true; }
+void no_message_base(FakePlatform& f) { f.files.remove("TSTHOST.DMS"); }
+void no_template(FakePlatform& f) { f.files.remove("LUVIC.TXT"); }
+// The seventh open is the template's second, after its probe.
+void template_opens_once(FakePlatform& f) { f.files.fail(FakeOperation::open, 7); }
+void output_read_only(FakePlatform& f) { f.files.make_read_only("TSTLUVIC.TXT"); }
 
+const std::string kNotFound = "Inputfile  : LUVIC.TXT NOT found!!!\n";
+const std::string kIoError = cp437_to_utf8("\xFE  I/O error!...") + "\n\n";
+
+const std::string kNoCfg = "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n";
+const std::string kNoHost = "\n" + kBannerLine + "  Requires TSTHOST...\n\n";
+const Opened kToCfg = {"open LUVIC.CFG"};
+
+// The first four run with "?": an ending before the usage text comes first.
 const EndingCase kEndings[] = {
-    {"NoConfigurationEvenWithQuestionMark", {"?"},
-     [](FakePlatform& f) { f.files.remove("LUVIC.CFG"); }, {"open LUVIC.CFG"},
-     "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n", kPrevious, {1, 5}},
-    {"NoHostProgramEvenWithQuestionMark", {"?"},
-     [](FakePlatform& f) { f.files.remove("TSTHOST.EXE"); }, kToHost,
-     "\n" + kBannerLine + "  Requires TSTHOST...\n\n", kPrevious, {1, 5}},
-    {"SaveAreaRefusedEvenWithQuestionMark", {"?"},
-     [](FakePlatform& f) { f.memory.fails = true; }, kToHost, "", kPrevious, {1, 4}},
-    {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kPrevious, {1, 16}},
-    {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kPrevious, {1, 16}},
-    {"NoMessageBase", {}, [](FakePlatform& f) { f.files.remove("TSTHOST.DMS"); }, kToBase,
-     "  TSTHOST.DMS not found!\n\n", kPrevious, {1, 6}},
-    {"TemplateMissing", {}, [](FakePlatform& f) { f.files.remove("LUVIC.TXT"); },
-     kToTemplateProbe, "Inputfile  : LUVIC.TXT NOT found!!!\n", kPrevious, {1, 24}, true},
-    {"TemplateOpeningOnlyOnce", {}, [](FakePlatform& f) { f.files.fail(FakeOperation::open, 7); },
-     kToTemplate, "", kPrevious, {1, 24}},
-    {"OutputCannotBeCreated", {},
-     [](FakePlatform& f) { f.files.make_read_only("TSTLUVIC.TXT"); }, kAll,
-     cp437_to_utf8("\xFE  I/O error!...") + "\n\n", kPrevious, {1, 25}},
+    {"NoConfiguration", {"?"}, no_configuration, kToCfg, kNoCfg, kOld, {1, 5}},
+    {"NoHostProgram", {"?"}, no_host_program, kToHost, kNoHost, kOld, {1, 5}},
+    {"HostProgramNotClosing", {"?"}, host_program_close_fails, kToHost, kNoHost, kOld, {1, 5}},
+    {"SaveAreaRefused", {"?"}, no_memory, kToHost, "", kOld, {1, 4}},
+    {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kOld, {1, 16}},
+    {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kOld, {1, 16}},
+    {"NoMessageBase", {}, no_message_base, kToBase, "  TSTHOST.DMS not found!\n\n", kOld, {1, 6}},
+    {"TemplateMissing", {}, no_template, kToTemplateProbe, kNotFound, kOld, {1, 24}, true},
+    {"TemplateOpeningOnlyOnce", {}, template_opens_once, kToTemplate, "", kOld, {1, 24}},
+    {"OutputCannotBeCreated", {}, output_read_only, kAll, kIoError, kOld, {1, 25}},
     {"NormalEnd", {}, nothing, kAll, "", kExpanded, {1, 24}},
     {"QuestionMarkOnlyInTheSecondArgument", {"x", "?"}, nothing, kAll, "", kExpanded, {1, 24}},
 };
@@ -159,6 +168,20 @@ TEST(RunProgram, RunPassingMidnightOnNewYearsEve) {
             "Friday 1 December 2027|" + std::string(kNewYearText) + "|23:59:59\r\n");
   EXPECT_EQ(row_text(at_end.screen, 0, 0, 27), " Thursday, 31 December 2026");
   EXPECT_EQ(row_text(at_end.screen, 19, 1, 15), "Only tagline...");
+}
+
+// Bare options: the template comes from standard input and standard output carries the output
+// file's text and nothing else.
+TEST(RunProgram, BareOptionsUseStandardInputAndOutput) {
+  FakePlatform fake;
+  install_world(fake.files);
+  fake.files.set_standard_input("$D|$A|$P\r\n");
+  std::vector<std::string_view> arguments = {"-I:", "-O:"};
+  Platform platform = fake.platform();
+  EXPECT_EQ(run_program(arguments, platform), 0);
+  EXPECT_EQ(fake.files.standard_output(), "5|1|DK1AB \r\n");
+  EXPECT_EQ(fake.errors.written, "");
+  EXPECT_EQ(fake.files.file("TSTLUVIC.TXT"), "previous output");
 }
 
 }  // namespace

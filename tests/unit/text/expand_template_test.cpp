@@ -60,8 +60,8 @@ const TemplateCase kTemplateCases[] = {
     {"CrSeparatedGetCrLf", "A\rB\r", "A\r\nB\r\n"},
     {"LfSeparatedAreOneLine", "A\nB\n", "A\nB\n\r\n"},
     {"LastLineWithoutLineEndGetsOne", "A\r\nB", "A\r\nB\r\n"},
-    {"Byte26MidLineEndsTheText", "A\r\nB\x1A" "C\r\nD\r\n", "A\r\nB\r\n"},
-    {"Byte26FirstGivesNothing", "\x1A" "A\r\n", ""},
+    {"Byte26MidLineEndsTheText", "A\r\nB\032C\r\nD\r\n", "A\r\nB\r\n"},
+    {"Byte26FirstGivesNothing", "\032A\r\n", ""},
     {"LongLineIsCutAndTheNextReadNormally", k300 + "\r\n$D\r\n",
      std::string(255, 'a') + "\r\n5\r\n"},
     {"OtherBytesPassUnchanged", "\t\0\xC4\xFF\r\n"s, "\t\0\xC4\xFF\r\n"s},
@@ -133,10 +133,9 @@ TEST_P(ExpandTemplateCreation, FailureShowsTheIoErrorAndReadsNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateCreation, testing::Bool(),
-                         [](const auto& info) {
-                           return info.param ? "ReadOnlyFile" : "Directory";
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateCreation, testing::Bool(), [](const auto& info) {
+  return info.param ? "ReadOnlyFile" : "Directory";
+});
 
 struct LateFailureCase {
   const char* name;
@@ -156,21 +155,20 @@ TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ExpandTemplateLateFailure,
-    testing::Values(LateFailureCase{"TemplateRead", FakeOperation::read, 1},
-                    LateFailureCase{"FirstWrite", FakeOperation::write, 1},
-                    LateFailureCase{"SecondWrite", FakeOperation::write, 2},
-                    LateFailureCase{"Flush", FakeOperation::flush, 1},
-                    // The first close is the probe's.
-                    LateFailureCase{"OutputClose", FakeOperation::close, 2},
-                    LateFailureCase{"Rename", FakeOperation::rename, 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateLateFailure,
+                         testing::Values(LateFailureCase{"TemplateRead", FakeOperation::read, 1},
+                                         LateFailureCase{"FirstWrite", FakeOperation::write, 1},
+                                         LateFailureCase{"SecondWrite", FakeOperation::write, 2},
+                                         LateFailureCase{"Flush", FakeOperation::flush, 1},
+                                         // The first close is the probe's.
+                                         LateFailureCase{"OutputClose", FakeOperation::close, 2},
+                                         LateFailureCase{"Rename", FakeOperation::rename, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
   state_.input_name = "";
   state_.output_name = "";
-  fake_.files.set_standard_input("X$D\rY\x1AZ");
+  fake_.files.set_standard_input("X$D\rY\032Z");
   EXPECT_EQ(expand(), ExpandResult::done);
   EXPECT_EQ(fake_.files.standard_output(), "X5\r\nY\r\n");
   EXPECT_EQ(fake_.files.events().front(), "open <stdin>");
