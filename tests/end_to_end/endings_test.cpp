@@ -1,0 +1,173 @@
+// Every way a run ends, with no terminal: exit status, standard error, the output file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "end_to_end/luvic_run.hpp"
+#include "end_to_end/program_texts.hpp"
+
+namespace luvic::e2e {
+namespace {
+
+// A template whose expansion does not depend on the clock or on chance.
+constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
+constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
+constexpr std::string_view kPrevious = "the previous run's text\r\n";
+
+using Setup = std::function<void(const RunDirectory&)>;
+
+Setup removes(std::string name) {
+  return [name](const RunDirectory& dir) { dir.remove(name); };
+}
+
+Setup makes_directory(std::string name) {
+  return [name](const RunDirectory& dir) {
+    dir.remove(name);
+    std::filesystem::create_directory(dir / name);
+  };
+}
+
+Setup removes_both(std::string a, std::string b) {
+  return [a, b](const RunDirectory& dir) {
+    dir.remove(a);
+    dir.remove(b);
+  };
+}
+
+struct EndingCase {
+  const char* name;
+  Setup setup;
+  std::vector<std::string> arguments;
+  std::string expected_err;
+  std::string_view expected_output;  // TSTLUVIC.TXT afterwards; it held kPrevious before
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNoConfig = early_end_lines("  LUVIC.CFG not found!");
+const std::string kNoHost = early_end_lines("  Requires TSTHOST...");
+const std::string kNoMessageBase = "  TSTHOST.DMS not found!\n\n";
+const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
+const std::string kUsage(kUsageLines);
+const Setup kNothing = [](const RunDirectory&) {};
+
+const EndingCase kEndings[] = {
+    {"ConfigMissing", removes("LUVIC.CFG"), {}, kNoConfig, kPrevious},
+    {"ConfigMissingBeforeUsage", removes("LUVIC.CFG"), {"?"}, kNoConfig, kPrevious},
+    {"ConfigMissingBeforeHostCheck",
+     removes_both("LUVIC.CFG", "TSTHOST.EXE"),
+     {},
+     kNoConfig,
+     kPrevious},
+    {"ConfigIsADirectory", makes_directory("LUVIC.CFG"), {}, kNoConfig, kPrevious},
+    {"HostMissing", removes("TSTHOST.EXE"), {}, kNoHost, kPrevious},
+    {"HostMissingBeforeUsage", removes("TSTHOST.EXE"), {"?"}, kNoHost, kPrevious},
+    {"HostIsADirectory", makes_directory("TSTHOST.EXE"), {}, kNoHost, kPrevious},
+    {"UsageLoneQuestionMark", kNothing, {"?"}, kUsage, kPrevious},
+    {"UsageSlashQuestionMark", kNothing, {"/?"}, kUsage, kPrevious},
+    {"UsageQuestionMarkInOutputName", kNothing, {"-o:new?.txt", "-i:LUVIC.TXT"}, kUsage, kPrevious},
+    {"UsageNotAskedInSecondArgument", kNothing, {"-i:LUVIC.TXT", "?"}, "", kExpanded},
+    {"MessageBaseMissing", removes("TSTHOST.DMS"), {}, kNoMessageBase, kPrevious},
+    {"MessageBaseIsADirectory", makes_directory("TSTHOST.DMS"), {}, kNoMessageBase, kPrevious},
+    {"TemplateMissing",
+     removes("LUVIC.TXT"),
+     {},
+     "Inputfile  : LUVIC.TXT NOT found!!!\n",
+     kPrevious},
+    {"TemplateMissingShownWithoutDirectories",
+     kNothing,
+     {"-i:C:\\TEXT\\NEWS.TXT"},
+     "Inputfile  : NEWS.TXT NOT found!!!\n",
+     kPrevious},
+    {"TemplateIsADirectory",
+     makes_directory("LUVIC.TXT"),
+     {},
+     "Inputfile  : LUVIC.TXT NOT found!!!\n",
+     kPrevious},
+    {"OutputInMissingDirectory", kNothing, {"-o:NODIR\\OUT.TXT"}, kIoErrorLines, kPrevious},
+    {"OutputIsADirectory", makes_directory("TSTLUVIC.TXT"), {}, kIoErrorLines, ""},
+    {"NormalRun", kNothing, {}, "", kExpanded},
+    {"NormalRunWithReadOnlyMessageBase",
+     [](const RunDirectory& dir) { chmod((dir / "TSTHOST.DMS").c_str(), 0444); },
+     {},
+     "",
+     kExpanded},
+};
+
+class Ending : public testing::TestWithParam<EndingCase> {};
+
+TEST_P(Ending, ExitsZeroWithItsPlainLinesAndOutput) {
+  const EndingCase& c = GetParam();
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.TXT", kTemplate);
+  dir.write("TSTLUVIC.TXT", kPrevious);
+  c.setup(dir);
+  std::vector<std::string> before = dir.names();
+
+  ProcessResult run = run_luvic(dir, {.arguments = c.arguments});
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.err, c.expected_err);
+  EXPECT_EQ(run.out, "");
+  if (!c.expected_output.empty()) {
+    EXPECT_EQ(dir.read("TSTLUVIC.TXT"), c.expected_output);
+  }
+  // No file is left behind or created beside the output.
+  EXPECT_EQ(dir.names(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnding, Ending, testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EndingWithoutPreviousOutput, NormalRunCreatesTheOutputFile) {
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.TXT", kTemplate);
+  ProcessResult run = run_luvic(dir);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+}
+
+TEST(EndingWithoutPreviousOutput, EarlyEndsCreateNoOutputFile) {
+  for (const char* missing : {"LUVIC.CFG", "TSTHOST.EXE", "TSTHOST.DMS", "LUVIC.TXT"}) {
+    RunDirectory dir = RunDirectory::with_examples();
+    dir.remove(missing);
+    ProcessResult run = run_luvic(dir);
+    EXPECT_EQ(run.exit_status, 0) << missing;
+    EXPECT_FALSE(dir.exists("TSTLUVIC.TXT")) << "without " << missing;
+  }
+}
+
+TEST(StandardStreams, BareOutputOptionWritesOnlyTheTextToStandardOutput) {
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.TXT", kTemplate);
+  ProcessResult run = run_luvic(dir, {.arguments = {"-o:"}});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, kExpanded);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(dir.exists("TSTLUVIC.TXT"));
+}
+
+TEST(StandardStreams, BareInputOptionReadsTheTemplateUpToByte26) {
+  RunDirectory dir = RunDirectory::with_examples();
+  ProcessResult run = run_luvic(
+      dir, {.arguments = {"-i:", "-o:"}, .input = "Piped $A\r\nno line end\x1Anever read\r\n"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "Piped 8\r\nno line end\r\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(StandardStreams, TemplateFromStandardInputToTheDefaultOutputFile) {
+  RunDirectory dir = RunDirectory::with_examples();
+  ProcessResult run = run_luvic(dir, {.arguments = {"-i:"}, .input = "Mail $P"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), "Mail DK1AB  PA3XYZ OE1KLM\r\n");
+}
+
+}  // namespace
+}  // namespace luvic::e2e
