@@ -5,6 +5,7 @@
 #include <glob.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,13 @@ std::string read_whole(const fs::path& path) {
 [[noreturn]] void child(const std::string& program, const ProcessOptions& options, int in, int out,
                         int err) {
   setsid();
+  if (options.file_size_limit) {
+    signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+    struct rlimit limit {
+      *options.file_size_limit, *options.file_size_limit
+    };
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
   if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
       chdir(options.directory.c_str()) != 0) {
     _exit(127);
@@ -96,7 +104,13 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   ScratchFile err;
   std::optional<ScratchFile> input;
   int in = -1;
-  if (options.input) {
+  int held_open = -1;
+  if (options.input_held_open) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    in = ends[0];
+    held_open = ends[1];
+  } else if (options.input) {
     input.emplace();
     input->write_all(*options.input);
     in = input->fd();
@@ -107,6 +121,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) child(program, options, in, out.fd(), err.fd());
   if (!options.input) close(in);
+  if (options.while_running) options.while_running(pid);
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + options.timeout;
@@ -125,6 +140,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  if (held_open >= 0) close(held_open);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = out.read_all();
@@ -227,6 +243,9 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.arguments = options.arguments;
   process.directory = directory.path();
   process.input = options.input;
+  process.input_held_open = options.input_held_open;
+  process.file_size_limit = options.file_size_limit;
+  process.while_running = options.while_running;
   process.environment = base_environment();
   for (const auto& [name, value] : options.environment) process.environment[name] = value;
   // A sanitized build must tolerate a preloaded libfaketime.

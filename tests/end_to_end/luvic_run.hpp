@@ -1,8 +1,11 @@
 // Runs build/luvic (or a helper such as tmux) in a fresh directory, detached from any terminal.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,11 +26,19 @@ struct ProcessResult {
   std::string err;
 };
 
+// What a test does while the child runs (it may signal it); the child is waited for afterwards.
+using WhileRunning = std::function<void(pid_t)>;
+
 struct ProcessOptions {
-  std::vector<std::string> arguments;  // without the program's own name
-  std::filesystem::path directory;     // the working directory
-  std::optional<std::string> input;    // standard input's bytes; none: /dev/null
-  Environment environment;             // the child's whole environment
+  std::vector<std::string> arguments{};  // without the program's own name
+  std::filesystem::path directory{};     // the working directory
+  std::optional<std::string> input{};    // standard input's bytes; none: /dev/null
+  // Standard input a pipe that stays open and empty until the child ends (input is ignored).
+  bool input_held_open = false;
+  Environment environment{};  // the child's whole environment
+  // RLIMIT_FSIZE for the child, with SIGXFSZ ignored: writes past it fail with EFBIG.
+  std::optional<std::uint64_t> file_size_limit{};
+  WhileRunning while_running{};
   std::chrono::milliseconds timeout{10000};
 };
 
@@ -72,7 +83,10 @@ std::optional<Environment> faketime_environment(std::string_view when);
 struct LuvicOptions {
   std::vector<std::string> arguments{};
   std::optional<std::string> input{};
+  bool input_held_open = false;
   Environment environment{};  // added to base_environment()
+  std::optional<std::uint64_t> file_size_limit{};
+  WhileRunning while_running{};
   std::chrono::milliseconds timeout{10000};
 };
 
