@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <grp.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -71,6 +72,10 @@ std::string read_whole(const fs::path& path) {
 [[noreturn]] void child(const std::string& program, const ProcessOptions& options, int in, int out,
                         int err) {
   setsid();
+  if (options.user &&
+      (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
+    _exit(126);
+  }
   if (options.file_size_limit) {
     signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
     struct rlimit limit {
@@ -246,6 +251,7 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.input_held_open = options.input_held_open;
   process.file_size_limit = options.file_size_limit;
   process.while_running = options.while_running;
+  process.user = options.user;
   process.environment = base_environment();
   for (const auto& [name, value] : options.environment) process.environment[name] = value;
   // A sanitized build must tolerate a preloaded libfaketime.

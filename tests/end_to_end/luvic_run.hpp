@@ -39,6 +39,8 @@ struct ProcessOptions {
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored: writes past it fail with EFBIG.
   std::optional<std::uint64_t> file_size_limit{};
   WhileRunning while_running{};
+  // Run as this user and group (the test must be root); none: as the test.
+  std::optional<uid_t> user{};
   std::chrono::milliseconds timeout{10000};
 };
 
@@ -87,6 +89,7 @@ struct LuvicOptions {
   Environment environment{};  // added to base_environment()
   std::optional<std::uint64_t> file_size_limit{};
   WhileRunning while_running{};
+  std::optional<uid_t> user{};
   std::chrono::milliseconds timeout{10000};
 };
 

@@ -173,6 +173,33 @@ TEST(OutputReplaced, SpecialFileIsWrittenDirectly) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
+constexpr uid_t kNobody = 65534;
+
+// A user for whom the directory takes no new file still gets a file it may write updated.
+TEST(OutputForAnotherUser, DirectoryWithoutRoomForANewFileIsWrittenInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
+  RunDirectory dir = prepared();
+  chmod(dir.path().c_str(), 0755);
+  ASSERT_EQ(chown((dir / "TSTLUVIC.TXT").c_str(), kNobody, kNobody), 0);
+  ProcessResult run = run_luvic(dir, {.user = kNobody});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
+// The directory would let the user replace the file, but the file is not the user's to write.
+TEST(OutputForAnotherUser, FileTheUserMayNotWriteIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
+  RunDirectory dir = prepared();
+  chmod(dir.path().c_str(), 0777);
+  ProcessResult run = run_luvic(dir, {.user = kNobody});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
 struct DosNameCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> renames;  // from examples' names
