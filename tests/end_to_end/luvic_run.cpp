@@ -243,6 +243,17 @@ std::optional<Environment> faketime_environment(std::string_view when) {
                      {"FAKETIME_DONT_FAKE_MONOTONIC", "1"}};
 }
 
+Environment luvic_environment(const Environment& extra) {
+  Environment environment = base_environment();
+  for (const auto& [name, value] : extra) environment[name] = value;
+  // A sanitized build must tolerate a preloaded libfaketime.
+  if (environment.count("LD_PRELOAD")) {
+    std::string& asan = environment["ASAN_OPTIONS"];
+    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
+  }
+  return environment;
+}
+
 ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& options) {
   ProcessOptions process;
   process.arguments = options.arguments;
@@ -252,13 +263,7 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.file_size_limit = options.file_size_limit;
   process.while_running = options.while_running;
   process.user = options.user;
-  process.environment = base_environment();
-  for (const auto& [name, value] : options.environment) process.environment[name] = value;
-  // A sanitized build must tolerate a preloaded libfaketime.
-  if (process.environment.count("LD_PRELOAD")) {
-    std::string& asan = process.environment["ASAN_OPTIONS"];
-    asan += (asan.empty() ? "" : ":") + std::string("verify_asan_link_order=0");
-  }
+  process.environment = luvic_environment(options.environment);
   process.timeout = options.timeout;
   return run_process(LUVIC_BINARY, process);
 }

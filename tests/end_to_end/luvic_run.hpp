@@ -93,6 +93,9 @@ struct LuvicOptions {
   std::chrono::milliseconds timeout{10000};
 };
 
+// base_environment() with `extra` added, as luvic is run with it.
+Environment luvic_environment(const Environment& extra);
+
 ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& options = {});
 
 }  // namespace luvic::e2e

@@ -134,12 +134,11 @@ bool TmuxSession::available() { return access(kTmux, X_OK) == 0; }
 TmuxSession::TmuxSession(const RunDirectory& directory, const std::vector<std::string>& arguments,
                          const std::string& term, const Environment& environment)
     : socket_((scratch_ / "tmux.socket").string()) {
-  Environment luvic_environment = base_environment();
-  for (const auto& [name, value] : environment) luvic_environment[name] = value;
-  luvic_environment["TERM"] = term;
+  Environment settings = luvic_environment(environment);
+  settings["TERM"] = term;
 
   std::string command = "env -i";
-  for (const auto& [name, value] : luvic_environment) {
+  for (const auto& [name, value] : settings) {
     command += " " + shell_quoted(name + "=" + value);
   }
   command += " " + shell_quoted(LUVIC_BINARY);
