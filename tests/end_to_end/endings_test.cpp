@@ -152,6 +152,18 @@ TEST(StandardStreams, BareOutputOptionWritesOnlyTheTextToStandardOutput) {
   EXPECT_FALSE(dir.exists("TSTLUVIC.TXT"));
 }
 
+// A reader that has gone away is a write error: the message, and still status 0.
+TEST(StandardStreams, StandardOutputToAClosedPipeGivesTheIoError) {
+  RunDirectory dir = RunDirectory::with_examples();
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "More than a pipe holds, $A\r\n";
+  dir.write("LUVIC.TXT", big);
+  ProcessResult run = run_luvic(dir, {.arguments = {"-o:"}, .output_to_closed_pipe = true});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, std::string(kIoError) + "\n\n");
+}
+
 TEST(StandardStreams, BareInputOptionReadsTheTemplateUpToByte26) {
   RunDirectory dir = RunDirectory::with_examples();
   ProcessResult run = run_luvic(

@@ -122,10 +122,20 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   } else {
     in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
+  int out_fd = out.fd();
+  int closed_pipe[2] = {-1, -1};
+  if (options.output_to_closed_pipe) {
+    if (pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    out_fd = closed_pipe[1];
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) child(program, options, in, out.fd(), err.fd());
+  if (pid == 0) child(program, options, in, out_fd, err.fd());
   if (!options.input) close(in);
+  if (options.output_to_closed_pipe) {
+    close(closed_pipe[0]);
+    close(closed_pipe[1]);
+  }
   if (options.while_running) options.while_running(pid);
 
   ProcessResult result;
@@ -260,6 +270,7 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.directory = directory.path();
   process.input = options.input;
   process.input_held_open = options.input_held_open;
+  process.output_to_closed_pipe = options.output_to_closed_pipe;
   process.file_size_limit = options.file_size_limit;
   process.while_running = options.while_running;
   process.user = options.user;

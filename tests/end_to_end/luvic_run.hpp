@@ -35,6 +35,8 @@ struct ProcessOptions {
   std::optional<std::string> input{};    // standard input's bytes; none: /dev/null
   // Standard input a pipe that stays open and empty until the child ends (input is ignored).
   bool input_held_open = false;
+  // Standard output a pipe whose reader has gone (out stays empty).
+  bool output_to_closed_pipe = false;
   Environment environment{};  // the child's whole environment
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored: writes past it fail with EFBIG.
   std::optional<std::uint64_t> file_size_limit{};
@@ -86,6 +88,7 @@ struct LuvicOptions {
   std::vector<std::string> arguments{};
   std::optional<std::string> input{};
   bool input_held_open = false;
+  bool output_to_closed_pipe = false;
   Environment environment{};  // added to base_environment()
   std::optional<std::uint64_t> file_size_limit{};
   WhileRunning while_running{};
