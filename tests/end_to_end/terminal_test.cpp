@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <sstream>
+#include <thread>
 
 #include "end_to_end/program_texts.hpp"
 #include "end_to_end/tmux_pane.hpp"
@@ -297,6 +298,26 @@ TEST_F(Terminal, OutputThatCannotBeReplacedShowsTheIoErrorAndScrolls) {
   EXPECT_EQ(pane.cursor_column, 1);
   EXPECT_EQ(pane.cursor_row, 25);
   EXPECT_EQ(dir_.read("TSTLUVIC.TXT"), "kept\r\n");
+}
+
+// The screen is painted before the run waits for a template typed at the terminal.
+TEST_F(Terminal, TemplateTypedAtTheTerminalIsAwaitedWithTheScreenShown) {
+  TmuxSession session(dir_, {"-i:"}, "xterm");
+  bool shown = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    shown = session.capture().text(12, 16, 13) == "Inputfile  : ";
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(shown) << "the screen was not painted while the template was awaited";
+  EXPECT_EQ(session.exit_status(), -1) << "the run ended without waiting";
+  // The line is sent without its line end, then the input is ended.
+  session.send_keys({"-l", "Typed $A"});
+  session.send_keys({"C-d"});
+  session.send_keys({"C-d"});
+  ASSERT_TRUE(session.wait_until_ended());
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(dir_.read("TSTLUVIC.TXT"), "Typed 8\r\n");
 }
 
 // A dumb terminal gets no escape sequences, so nothing is painted; the file is written.

@@ -194,4 +194,10 @@ Pane TmuxSession::capture() {
   return pane;
 }
 
+void TmuxSession::send_keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> arguments = {"send-keys"};
+  arguments.insert(arguments.end(), keys.begin(), keys.end());
+  tmux(arguments);
+}
+
 }  // namespace luvic::e2e

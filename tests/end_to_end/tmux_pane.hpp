@@ -53,6 +53,8 @@ class TmuxSession {
   // luvic's exit status, known once it has ended.
   int exit_status() const;
   Pane capture();
+  // Types into the pane: tmux key names such as "C-d", or literal text.
+  void send_keys(const std::vector<std::string>& keys);
 
  private:
   ProcessResult tmux(std::vector<std::string> arguments);
