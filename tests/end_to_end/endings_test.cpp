@@ -1,6 +1,7 @@
 // Every way a run ends, with no terminal: exit status, standard error, the output file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -122,6 +123,39 @@ TEST_P(Ending, ExitsZeroWithItsPlainLinesAndOutput) {
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, Ending, testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct UnreadableCase {
+  const char* file;
+  std::string expected_err;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.file; }
+
+class UnreadableForTheUser : public testing::TestWithParam<UnreadableCase> {};
+
+// Refused by the system counts as missing; the message base needs only read permission.
+TEST_P(UnreadableForTheUser, EndsAsIfTheFileWereMissing) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.TXT", kTemplate);
+  chmod(dir.path().c_str(), 0777);
+  chmod((dir / GetParam().file).c_str(), 0);
+  ProcessResult run = run_luvic(dir, {.user = 65534});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, GetParam().expected_err);
+  EXPECT_FALSE(dir.exists("TSTLUVIC.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsNobody, UnreadableForTheUser,
+    testing::Values(UnreadableCase{"LUVIC.CFG", kNoConfig}, UnreadableCase{"TSTHOST.EXE", kNoHost},
+                    UnreadableCase{"TSTHOST.DMS", kNoMessageBase},
+                    UnreadableCase{"LUVIC.TXT", "Inputfile  : LUVIC.TXT NOT found!!!\n"}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name.erase(name.find('.'), 1);
+      return name;
+    });
 
 TEST(EndingWithoutPreviousOutput, NormalRunCreatesTheOutputFile) {
   RunDirectory dir = RunDirectory::with_examples();

@@ -320,14 +320,31 @@ TEST_F(Terminal, TemplateTypedAtTheTerminalIsAwaitedWithTheScreenShown) {
   EXPECT_EQ(dir_.read("TSTLUVIC.TXT"), "Typed 8\r\n");
 }
 
-// A dumb terminal gets no escape sequences, so nothing is painted; the file is written.
-TEST_F(Terminal, DumbTerminalIsLeftAlone) {
-  Pane pane = run({}, "dumb");
+// Without a usable TERM nothing is painted: a normal run leaves the terminal as it was, and an
+// early end's message comes as plain lines on standard error, here the terminal.
+class UnpaintedTerminal : public Terminal, public testing::WithParamInterface<const char*> {};
+
+TEST_P(UnpaintedTerminal, NormalRunWritesNothingThere) {
+  Pane pane = run({}, GetParam());
   for (int row = 0; row < 25; ++row) {
     EXPECT_EQ(pane.text(row).find_first_not_of(' '), std::string::npos) << pane.text(row);
   }
   EXPECT_TRUE(dir_.exists("TSTLUVIC.TXT"));
 }
+
+TEST_P(UnpaintedTerminal, EarlyEndShowsItsPlainLines) {
+  dir_.remove("LUVIC.CFG");
+  Pane pane = run({}, GetParam());
+  EXPECT_EQ(pane.text(0).find_first_not_of(' '), std::string::npos) << pane.text(0);
+  EXPECT_EQ(pane.text(1, 0, 50), kBannerText);
+  EXPECT_EQ(pane.text(2, 0, 22), "  LUVIC.CFG not found!");
+  EXPECT_EQ(pane.cursor_row, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermValues, UnpaintedTerminal, testing::Values("dumb", ""),
+                         [](const auto& info) {
+                           return std::string(*info.param ? info.param : "empty");
+                         });
 
 TEST(PaneParsing, DecodesGlyphsAndColours) {
   Pane pane = parse_pane("\x1b[93m\x1b[41mA\u2500\x1b[0mB\x1b[38;5;12;48;5;3mC\n");
