@@ -198,6 +198,32 @@ TEST(StandardStreams, StandardOutputToAClosedPipeGivesTheIoError) {
   EXPECT_EQ(run.err, std::string(kIoError) + "\n\n");
 }
 
+// An empty tagline file name is not standard input: the run cannot hang on it.
+TEST(StandardStreams, EmptyConfigurationNeverWaitsForStandardInput) {
+  // Not on 1 January, when the tagline would be the greeting.
+  std::optional<Environment> june = faketime_environment("2027-06-15 08:00:00");
+  if (!june) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.CFG", "");
+  dir.write("LUVIC.TXT", "[$S][$d][$M]\r\n");
+  ProcessResult run = run_luvic(
+      dir, {.input_held_open = true, .environment = *june, .timeout = std::chrono::seconds(5)});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), "[\xFE No TagLiNe AvailaBle...][][]\r\n");
+}
+
+// The message count has no 16-bit wrap: 65,537 records are 65537 messages, not 1.
+TEST(MessageCount, LargeMessageBaseIsCountedWhole) {
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("TSTHOST.DMS", std::string(65537 * 128, ' ') + std::string(127, ' '));
+  dir.write("LUVIC.TXT", "$A [$P]\r\n");
+  ProcessResult run = run_luvic(dir);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), "65537 [nobody, sorry]\r\n");
+}
+
 TEST(StandardStreams, BareInputOptionReadsTheTemplateUpToByte26) {
   RunDirectory dir = RunDirectory::with_examples();
   ProcessResult run = run_luvic(
