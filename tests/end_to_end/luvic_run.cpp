@@ -30,7 +30,7 @@ class ScratchFile {
  public:
   ScratchFile() {
     char name[] = "/tmp/luvic-e2e-io-XXXXXX";
-    fd_ = mkstemp(name);
+    fd_ = mkostemp(name, O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("mkstemp failed");
     unlink(name);
   }
@@ -69,7 +69,30 @@ std::string read_whole(const fs::path& path) {
   return bytes.str();
 }
 
-[[noreturn]] void child(const std::string& program, const ProcessOptions& options, int in, int out,
+// The program's argument and environment arrays, made before fork: after it, a test that runs
+// children from several threads must not allocate.
+class ExecArrays {
+ public:
+  ExecArrays(const std::string& program, const ProcessOptions& options) {
+    words_.push_back(program);
+    words_.insert(words_.end(), options.arguments.begin(), options.arguments.end());
+    for (const auto& [name, value] : options.environment) settings_.push_back(name + "=" + value);
+    for (std::string& w : words_) argv_.push_back(w.data());
+    argv_.push_back(nullptr);
+    for (std::string& s : settings_) envp_.push_back(s.data());
+    envp_.push_back(nullptr);
+  }
+  char* const* argv() const { return argv_.data(); }
+  char* const* envp() const { return envp_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<std::string> settings_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
+[[noreturn]] void child(const ExecArrays& exec, const ProcessOptions& options, int in, int out,
                         int err) {
   setsid();
   if (options.user &&
@@ -87,18 +110,7 @@ std::string read_whole(const fs::path& path) {
       chdir(options.directory.c_str()) != 0) {
     _exit(127);
   }
-  std::vector<std::string> words;
-  words.push_back(program);
-  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> settings;
-  for (const auto& [name, value] : options.environment) settings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : settings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  execve(program.c_str(), argv.data(), envp.data());
+  execve(exec.argv()[0], exec.argv(), exec.envp());
   _exit(127);
 }
 
@@ -128,9 +140,10 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
     if (pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     out_fd = closed_pipe[1];
   }
+  const ExecArrays exec(program, options);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) child(program, options, in, out_fd, err.fd());
+  if (pid == 0) child(exec, options, in, out_fd, err.fd());
   if (!options.input) close(in);
   if (options.output_to_closed_pipe) {
     close(closed_pipe[0]);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -163,6 +164,35 @@ TEST(OutputReplaced, TemplateThatIsItsOwnOutputIsReadWhole) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("SAME.TXT"), expected);
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+}
+
+// Runs racing for one output file each replace it whole: it ends as one run's text, never a mix.
+TEST(OutputReplaced, ConcurrentRunsLeaveOneWholeOutput) {
+  RunDirectory dir = prepared();
+  constexpr int kRuns = 6;
+  std::vector<std::string> expected;
+  for (int k = 0; k < kRuns; ++k) {
+    std::string lines;
+    std::string result;
+    for (int i = 0; i < 20000; ++i) {
+      lines += "Run " + std::to_string(k) + " line " + std::to_string(i) + " $A\r\n";
+      result += "Run " + std::to_string(k) + " line " + std::to_string(i) + " 8\r\n";
+    }
+    dir.write("T" + std::to_string(k) + ".TXT", lines);
+    expected.push_back(result);
+  }
+  std::vector<ProcessResult> runs(kRuns);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < kRuns; ++k) {
+    threads.emplace_back(
+        [&, k] { runs[k] = run_luvic(dir, {.arguments = {"-i:T" + std::to_string(k) + ".TXT"}}); });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const ProcessResult& run : runs) EXPECT_EQ(run.err, "");
+  const std::string written = dir.read("TSTLUVIC.TXT");
+  EXPECT_NE(std::find(expected.begin(), expected.end(), written), expected.end())
+      << "the output is no single run's text (" << written.size() << " bytes)";
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
 
 TEST(OutputReplaced, SpecialFileIsWrittenDirectly) {
