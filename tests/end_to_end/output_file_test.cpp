@@ -63,6 +63,17 @@ TEST(OutputFailure, WriteErrorKeepsThePreviousOutputAndLeavesNoTemporaryFile) {
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
 
+// Reading a process's own memory from offset 0 fails with EIO: a template that opens but cannot be
+// read.
+TEST(OutputFailure, TemplateReadErrorKeepsThePreviousOutput) {
+  RunDirectory dir = prepared();
+  ProcessResult run = run_luvic(dir, {.arguments = {"-i:/proc/self/mem"}});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+}
+
 TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
   for (mode_t mode : {0444, 0400, 0}) {
     RunDirectory dir = prepared();
