@@ -206,6 +206,7 @@ TEST(OutputReplaced, ConcurrentRunsLeaveOneWholeOutput) {
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
 
+// A device is written, never replaced: root renaming a file over /dev/null would break the system.
 TEST(OutputReplaced, SpecialFileIsWrittenDirectly) {
   RunDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:/dev/null"}});

@@ -156,10 +156,12 @@ class Terminal : public testing::Test {
 constexpr const char* kFriday = "2027-03-05 09:05:03";
 const std::string kTagline = "Only this tagline";
 
-TEST_F(Terminal, NormalRunPaintsTheWholeInformationScreen) {
+class PaintedTerminal : public Terminal, public testing::WithParamInterface<const char*> {};
+
+TEST_P(PaintedTerminal, NormalRunPaintsTheWholeInformationScreen) {
   if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
   dir_.write("TAGLINES.TXT", kTagline + "\r\n");
-  Pane pane = run({}, "xterm", frozen_clock(kFriday));
+  Pane pane = run({}, GetParam(), frozen_clock(kFriday));
   expect_spans(pane, completed_spans(" Friday, 5 March 2027", "09:05:03", kTagline + "..."));
   EXPECT_EQ(pane.text(19, 1 + static_cast<int>(kTagline.size()) + 3, 1), " ");
   EXPECT_EQ(pane.text(19, 78, 1), "\u2502");
@@ -168,13 +170,7 @@ TEST_F(Terminal, NormalRunPaintsTheWholeInformationScreen) {
   EXPECT_TRUE(dir_.exists("TSTLUVIC.TXT"));
 }
 
-TEST_F(Terminal, ScreenTerminalTypePaintsTheSameScreen) {
-  if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
-  dir_.write("TAGLINES.TXT", kTagline + "\r\n");
-  Pane pane = run({}, "screen", frozen_clock(kFriday));
-  expect_spans(pane, completed_spans(" Friday, 5 March 2027", "09:05:03", kTagline + "..."));
-  EXPECT_EQ(pane.cursor_row, 24);
-}
+INSTANTIATE_TEST_SUITE_P(TermValues, PaintedTerminal, testing::Values("xterm", "screen"));
 
 TEST_F(Terminal, NewYearsDayShowsThePickedTaglineWhileTheFileGetsTheGreeting) {
   if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
