@@ -81,8 +81,9 @@ TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
     ProcessResult run = run_luvic(dir);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, kIoErrorLines) << "mode " << std::oct << mode;
-    EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious) << "mode " << std::oct << mode;
     EXPECT_EQ(mode_of(dir / "TSTLUVIC.TXT"), mode);
+    chmod((dir / "TSTLUVIC.TXT").c_str(), 0600);  // so that a test not run as root can read it
+    EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious) << "mode " << std::oct << mode;
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
   }
 }
