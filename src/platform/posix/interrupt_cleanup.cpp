@@ -49,6 +49,11 @@ void install_interrupt_cleanup() {
   sigemptyset(&action.sa_mask);
   for (int s : kSignals) sigaddset(&action.sa_mask, s);
   for (int s : kSignals) sigaction(s, &action, nullptr);
+  // A reader that went away must not end the run with a status other than 0.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void set_pending_temporary(const char* path) {
