@@ -8,7 +8,7 @@ namespace luvic {
 
 ShortText::ShortText(std::string_view bytes) {
   length_ = std::min(bytes.size(), kMaxLength);
-  std::memcpy(bytes_.data(), bytes.data(), length_);
+  std::copy_n(bytes.data(), length_, bytes_.data());
 }
 
 ShortText ShortText::number(std::uint64_t value) {
@@ -24,7 +24,8 @@ ShortText ShortText::number(std::uint64_t value) {
 
 ShortText& ShortText::append(std::string_view more) {
   std::size_t n = std::min(more.size(), kMaxLength - length_);
-  std::memcpy(bytes_.data() + length_, more.data(), n);
+  // An empty view may carry a null pointer, which memcpy must never see; copy_n takes it.
+  std::copy_n(more.data(), n, bytes_.data() + length_);
   length_ += n;
   return *this;
 }
@@ -36,7 +37,7 @@ ShortText& ShortText::insert(std::size_t at, std::string_view more) {
   std::size_t kept_more = std::min(more.size(), kMaxLength - index);
   std::size_t tail = std::min(length_ - index, kMaxLength - index - kept_more);
   std::memmove(bytes_.data() + index + kept_more, bytes_.data() + index, tail);
-  std::memcpy(bytes_.data() + index, more.data(), kept_more);
+  std::copy_n(more.data(), kept_more, bytes_.data() + index);
   length_ = index + kept_more + tail;
   return *this;
 }
