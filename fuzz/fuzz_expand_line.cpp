@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "text/expand_line.hpp"
 #include "require.hpp"
+#include "text/expand_line.hpp"
 
 namespace {
 
@@ -25,7 +25,9 @@ void pass(std::string& line, const std::string& variable, const std::string& val
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
   FuzzedDataProvider provider(data, size);
-  auto next_text = [&] { return ShortText(std::string_view(provider.ConsumeRandomLengthString(300))); };
+  auto next_text = [&] {
+    return ShortText(std::string_view(provider.ConsumeRandomLengthString(300)));
+  };
   RunState state;
   for (ShortText& name : state.weekday_names) name = next_text();
   state.weekday = provider.ConsumeIntegralInRange<std::uint16_t>(0, 8);

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
+#include "require.hpp"
 #include "screen/paint_screen.hpp"
 #include "terminal_bytes.hpp"
-#include "require.hpp"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;

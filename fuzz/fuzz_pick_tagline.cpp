@@ -2,12 +2,10 @@
 // plainly: a draw of k picks line k, a draw of 0 the last line, an empty file changes nothing.
 #include <fuzzer/FuzzedDataProvider.h>
 
-
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "reference_lines.hpp"
 #include "require.hpp"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;

@@ -2,7 +2,6 @@
 // plainly over the reference lines.
 #include <fuzzer/FuzzedDataProvider.h>
 
-
 #include "config/read_configuration.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "reference_lines.hpp"

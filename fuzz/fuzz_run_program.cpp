@@ -9,10 +9,10 @@
 
 #include "platform/dos_name.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "require.hpp"
 #include "run/command_line.hpp"
 #include "run/run_program.hpp"
 #include "terminal_bytes.hpp"
-#include "require.hpp"
 
 namespace {
 
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A written output is whole: every line ended with CR LF.
   auto old_output = std::find(names_before.begin(), names_before.end(), output);
-  const bool changed =
-      old_output == names_before.end() || files.file(output) != before[old_output - names_before.begin()];
+  const bool changed = old_output == names_before.end() ||
+                       files.file(output) != before[old_output - names_before.begin()];
   if (!output.empty() && files.file(output) && changed) {
     const std::string written = *files.file(output);
     if (!written.empty()) require(written.substr(written.size() - 2) == "\r\n");
@@ -127,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(fake.errors.written.empty());
     std::size_t from = 0;
     for (std::size_t to : fake.terminal.paints) {
-      require(fuzz::check_painted(std::string_view(fake.terminal.written).substr(from, to - from),
-                                  true)
-                  .well_formed);
+      require(
+          fuzz::check_painted(std::string_view(fake.terminal.written).substr(from, to - from), true)
+              .well_formed);
       from = to;
     }
   } else {

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scan_message_base(state, files, console);
 
   require(state.active_count == base.size() / 128);
-  require(state.mail_calls.length() <= 254 || state.mail_calls == std::string_view(no_mail_text).substr(0, 255));
+  require(state.mail_calls.length() <= 254 ||
+          state.mail_calls == std::string_view(no_mail_text).substr(0, 255));
   if (!(fail_read > 0 && fail_read <= 3)) {
     require(state.mail_calls == expected_calls(base, no_mail_text));
   }

@@ -2,12 +2,10 @@
 // every size, with skips, counts and repositioning in any order.
 #include <fuzzer/FuzzedDataProvider.h>
 
-
 #include "common/text_reader.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "reference_lines.hpp"
 #include "require.hpp"
-
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;

@@ -10,7 +10,7 @@ namespace luvic::fuzz {
 
 struct PaintedBytes {
   bool well_formed = true;
-  std::vector<int> glyphs_per_row;  // the glyphs after each cursor move, in order
+  std::vector<int> glyphs_per_row;    // the glyphs after each cursor move, in order
   int last_row = 0, last_column = 0;  // the last cursor move
 };
 
@@ -25,8 +25,11 @@ inline PaintedBytes broken() {
 inline std::size_t printable_utf8(std::string_view s) {
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   std::uint8_t b = byte(0);
-  std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3
-                                                      : (b & 0xF8) == 0xF0 ? 4 : 0;
+  std::size_t n = b < 0x80             ? 1
+                  : (b & 0xE0) == 0xC0 ? 2
+                  : (b & 0xF0) == 0xE0 ? 3
+                  : (b & 0xF8) == 0xF0 ? 4
+                                       : 0;
   if (n == 0 || s.size() < n) return 0;
   std::uint32_t code = n == 1 ? b : b & (0x7F >> n);
   for (std::size_t i = 1; i < n; ++i) {
@@ -51,7 +54,8 @@ inline PaintedBytes check_painted(std::string_view bytes, bool bell_allowed) {
       std::size_t end = at + 2;
       int numbers[2] = {0, 0};
       std::size_t count = 1;
-      while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+      while (end < bytes.size() &&
+             ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
         if (bytes[end] == ';') {
           ++count;
         } else if (count <= 2 && numbers[count - 1] < 100000) {

@@ -191,13 +191,14 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
   EXPECT_GT(injected, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OldOutputAndReadSize, FaultInjection,
-    testing::Combine(testing::Bool(), testing::Values(std::size_t{7}, std::size_t{4096})),
-    [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
-      return std::string(std::get<0>(info.param) ? "OldOutput" : "NoOldOutput") + "Reads" +
-             std::to_string(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(OldOutputAndReadSize, FaultInjection,
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(std::size_t{7}, std::size_t{4096})),
+                         [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
+                           return std::string(std::get<0>(info.param) ? "OldOutput"
+                                                                      : "NoOldOutput") +
+                                  "Reads" + std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace luvic
