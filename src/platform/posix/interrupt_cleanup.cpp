@@ -27,20 +27,6 @@ void on_interrupt(int) {
   _exit(0);
 }
 
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
 }  // namespace
 
 void install_interrupt_cleanup() {
@@ -51,8 +37,17 @@ void install_interrupt_cleanup() {
   for (int s : kSignals) sigaction(s, &action, nullptr);
 }
 
+InterruptsHeld::InterruptsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
 void set_pending_temporary(const char* path) {
-  BlockedSignals blocked;
+  InterruptsHeld held;
   if (path == nullptr || std::strlen(path) >= sizeof pending_temporary) {
     has_pending_temporary = 0;
     return;

@@ -1,6 +1,8 @@
 // What an interrupted run must still do: remove its temporary output and reset the terminal.
 #pragma once
 
+#include <signal.h>
+
 namespace luvic {
 
 // Catches SIGINT, SIGTERM and SIGHUP: the handler removes the pending temporary file, resets the
@@ -9,6 +11,19 @@ void install_interrupt_cleanup();
 
 // The temporary output file being written, or none (nullptr).
 void set_pending_temporary(const char* path);
+// Holds SIGINT, SIGTERM and SIGHUP back while in scope, so that a temporary file cannot be left
+// behind between its creation and set_pending_temporary.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 // The terminal to reset when the run is interrupted after painting, or -1.
 void set_painted_terminal(int fd);
 
