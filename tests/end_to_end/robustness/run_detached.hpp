@@ -49,9 +49,10 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
 }
 
 // Starts luvic in `directory` with `arguments`. `stdin_fd` (closed here) is its standard input;
-// -1 gives /dev/null. Its output and errors go to files beside the directory.
+// -1 gives /dev/null. Its output and errors go to files beside the directory. With `terminal`
+// (a pseudo-terminal's name) that terminal becomes its controlling terminal, with TERM=xterm.
 inline Detached start_detached(const fs::path& directory, const std::vector<std::string>& arguments,
-                               int stdin_fd = -1) {
+                               int stdin_fd = -1, const char* terminal = nullptr) {
   static int serial = 0;
   Detached run;
   const std::string stem = directory.string() + ".run" + std::to_string(++serial);
@@ -66,6 +67,10 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
   run.pid = fork();
   if (run.pid == 0) {
     setsid();
+    if (terminal != nullptr) {
+      if (open(terminal, O_RDWR) < 0) _exit(126);  // the session's first terminal: its own
+      setenv("TERM", "xterm", 1);
+    }
     int in = stdin_fd >= 0 ? stdin_fd : open("/dev/null", O_RDONLY);
     int out = open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
