@@ -10,7 +10,8 @@ namespace {
 // Large enough to be several times any buffer, small enough to read twice well within a test.
 constexpr std::uintmax_t kSparseSize = 2ull << 30;
 constexpr std::size_t kLongLine = 10u << 20;
-constexpr long kFlatMemoryKb = 32 * 1024;
+// A run holding a 10 MB line whole would grow by that much over a run on the examples.
+constexpr long kFlatMemoryGrowthKb = 4 * 1024;
 
 const std::string kTemplate = "Messages: $A\r\nMail for: $P\r\nTagline: $S\r\nThe end.\r\n";
 const std::string kOldOutput = "the previous output\r\n";
@@ -126,15 +127,20 @@ TEST_P(BadInputFile, EndsAsItShouldAndChangesNothingElse) {
   ScratchDirectory dir;
   write_file(dir / "LUVIC.TXT", kTemplate);
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
+  const long usual_memory_kb = run_detached(dir.path(), {}, true).max_rss_kb;
+  write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   make_bad(dir / bad.file, bad.kind);
   auto before = snapshot(dir.path());
 
-  Finished run = run_detached(dir.path(), {});
+  Finished run = run_detached(dir.path(), {}, true);
 
   ASSERT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
-  EXPECT_LT(run.max_rss_kb, kFlatMemoryKb) << "peak memory grows with the file";
+  EXPECT_GT(usual_memory_kb, 0);
+  EXPECT_LT(run.max_rss_kb - usual_memory_kb, kFlatMemoryGrowthKb)
+      << "peak memory grows with the file: " << run.max_rss_kb << " KB against " << usual_memory_kb
+      << " KB";
   EXPECT_EQ(run.out, "");
   auto after = snapshot(dir.path());
   const std::string output = read_file(dir / "TSTLUVIC.TXT");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 
 struct Detached {
   pid_t pid = -1;
+  fs::path memory_report;  // where the wrapper writes the run's peak memory, when measured
   fs::path stdout_path;
   fs::path stderr_path;
 };
@@ -31,7 +33,7 @@ struct Finished {
   bool exited = false;  // by itself, not by a signal
   int status = -1;      // its exit status when it exited
   bool timed_out = false;
-  long max_rss_kb = 0;
+  long max_rss_kb = 0;  // luvic's own peak memory, when measured
   double seconds = 0;
   std::string out;
   std::string err;
@@ -48,17 +50,62 @@ inline void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A forked child's peak memory counts the parent's pages up to its exec, so a run's own peak is
+// measured one process further down: the test binary started again as a small wrapper that
+// forks luvic, waits for it and writes its ru_maxrss to the file named in the environment.
+inline constexpr const char* kMeasureReport = "LUVIC_ROBUST_MEASURE_REPORT";
+
+inline bool run_as_measuring_wrapper() {
+  const char* report = std::getenv(kMeasureReport);
+  if (report == nullptr) return false;
+  const std::string report_path = report;
+  unsetenv(kMeasureReport);
+  std::string cmdline = read_file("/proc/self/cmdline");
+  std::vector<std::string> arguments;
+  for (std::size_t at = 0; at < cmdline.size();) {
+    std::size_t end = cmdline.find('\0', at);
+    if (end == std::string::npos) end = cmdline.size();
+    arguments.push_back(cmdline.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::size_t i = 1; i < arguments.size(); ++i) argv.push_back(arguments[i].data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  write_file(report_path, std::to_string(usage.ru_maxrss));
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(128);
+}
+
+// Before main: a test binary started as the wrapper never becomes a test run.
+inline const bool kRanAsMeasuringWrapper = run_as_measuring_wrapper();
+
 // Starts luvic in `directory` with `arguments`. `stdin_fd` (closed here) is its standard input;
 // -1 gives /dev/null. Its output and errors go to files beside the directory. With `terminal`
 // (a pseudo-terminal's name) that terminal becomes its controlling terminal, with TERM=xterm.
+// With `measure` it runs under the wrapper, which then has the pid, and its peak memory is kept.
 inline Detached start_detached(const fs::path& directory, const std::vector<std::string>& arguments,
-                               int stdin_fd = -1, const char* terminal = nullptr) {
+                               int stdin_fd = -1, const char* terminal = nullptr,
+                               bool measure = false) {
   static int serial = 0;
   Detached run;
   const std::string stem = directory.string() + ".run" + std::to_string(++serial);
   run.stdout_path = stem + ".out";
   run.stderr_path = stem + ".err";
   std::vector<std::string> argv_storage{LUVIC_BINARY};
+  if (measure) {
+    run.memory_report = stem + ".rss";
+    argv_storage.insert(argv_storage.begin(), fs::read_symlink("/proc/self/exe").string());
+  }
   argv_storage.insert(argv_storage.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argv_storage) argv.push_back(a.data());
@@ -77,6 +124,7 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (measure) setenv(kMeasureReport, run.memory_report.c_str(), 1);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
@@ -96,7 +144,7 @@ inline Finished wait_detached(const Detached& run,
     pid_t done = wait4(run.pid, &status, WNOHANG, &usage);
     if (done == run.pid) break;
     if (std::chrono::steady_clock::now() - start > limit) {
-      kill(run.pid, SIGKILL);
+      kill(-run.pid, SIGKILL);  // its session's group: the wrapper and luvic
       wait4(run.pid, &status, 0, &usage);
       result.timed_out = true;
       break;
@@ -106,7 +154,10 @@ inline Finished wait_detached(const Detached& run,
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.exited = WIFEXITED(status);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.max_rss_kb = usage.ru_maxrss;
+  if (!run.memory_report.empty()) {
+    result.max_rss_kb = std::atol(read_file(run.memory_report).c_str());
+    fs::remove(run.memory_report);
+  }
   result.out = read_file(run.stdout_path);
   result.err = read_file(run.stderr_path);
   fs::remove(run.stdout_path);
@@ -115,8 +166,8 @@ inline Finished wait_detached(const Detached& run,
 }
 
 inline Finished run_detached(const fs::path& directory, const std::vector<std::string>& arguments,
-                             int stdin_fd = -1) {
-  return wait_detached(start_detached(directory, arguments, stdin_fd));
+                             bool measure = false) {
+  return wait_detached(start_detached(directory, arguments, -1, nullptr, measure));
 }
 
 // A fresh directory holding a copy of examples/, removed again at the end.
