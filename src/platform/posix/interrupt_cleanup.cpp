@@ -35,6 +35,9 @@ void install_interrupt_cleanup() {
   sigemptyset(&action.sa_mask);
   for (int s : kSignals) sigaddset(&action.sa_mask, s);
   for (int s : kSignals) sigaction(s, &action, nullptr);
+  // A reader that has gone away makes a write fail, which the run reports, instead of ending
+  // the process with a status other than 0.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 InterruptsHeld::InterruptsHeld() {

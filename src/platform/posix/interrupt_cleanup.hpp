@@ -6,7 +6,8 @@
 namespace luvic {
 
 // Catches SIGINT, SIGTERM and SIGHUP: the handler removes the pending temporary file, resets the
-// painted terminal's colours and ends the process with status 0.
+// painted terminal's colours and ends the process with status 0. Ignores SIGPIPE, so that
+// writing to a closed pipe is a write error.
 void install_interrupt_cleanup();
 
 // The temporary output file being written, or none (nullptr).
