@@ -127,12 +127,12 @@ TEST_P(BadInputFile, EndsAsItShouldAndChangesNothingElse) {
   ScratchDirectory dir;
   write_file(dir / "LUVIC.TXT", kTemplate);
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
-  const long usual_memory_kb = run_detached(dir.path(), {}, true).max_rss_kb;
+  const long usual_memory_kb = run_detached(dir.path(), {}, {.measure = true}).max_rss_kb;
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   make_bad(dir / bad.file, bad.kind);
   auto before = snapshot(dir.path());
 
-  Finished run = run_detached(dir.path(), {}, true);
+  Finished run = run_detached(dir.path(), {}, {.measure = true});
 
   ASSERT_FALSE(run.timed_out);
   EXPECT_TRUE(run.exited);
@@ -210,6 +210,23 @@ TEST_P(BadOutputName, EndsAsItShouldAndChangesNothingElse) {
   std::erase_if(before, [&](const auto& entry) { return entry.first == written; });
   EXPECT_EQ(after, before);
   EXPECT_TRUE(fs::is_symlink(dir / "OUT.TXT"));
+}
+
+// Standard output a pipe whose reader has gone: a write error like any other, not a death by
+// SIGPIPE.
+TEST(BadOutputName, StandardOutputToClosedPipe) {
+  ScratchDirectory dir;
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  close(pipe_ends[0]);
+  auto before = snapshot(dir.path());
+
+  Finished run = run_detached(dir.path(), {"-O:"}, {.stdout_fd = pipe_ends[1]});
+
+  EXPECT_TRUE(run.exited) << "ended by a signal";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find(kIoError), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(dir.path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOutputName, BadOutputName, testing::ValuesIn(kBadOutputs),

@@ -36,7 +36,7 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
-  Detached run = start_detached(dir.path(), {"-I:"}, pipe_ends[0]);
+  Detached run = start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0]});
   const std::string typed = "a first line $A\r\n";
   ASSERT_EQ(write(pipe_ends[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
@@ -62,7 +62,8 @@ TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
   const std::string terminal = ptsname(master);
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
-  Detached run = start_detached(dir.path(), {"-I:"}, pipe_ends[0], terminal.c_str());
+  Detached run =
+      start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0], .terminal = terminal.c_str()});
 
   // Whatever the run paints is drained, so that it never waits on a full terminal.
   std::string painted;

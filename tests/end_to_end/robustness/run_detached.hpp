@@ -89,20 +89,27 @@ inline bool run_as_measuring_wrapper() {
 // Before main: a test binary started as the wrapper never becomes a test run.
 inline const bool kRanAsMeasuringWrapper = run_as_measuring_wrapper();
 
-// Starts luvic in `directory` with `arguments`. `stdin_fd` (closed here) is its standard input;
-// -1 gives /dev/null. Its output and errors go to files beside the directory. With `terminal`
-// (a pseudo-terminal's name) that terminal becomes its controlling terminal, with TERM=xterm.
-// With `measure` it runs under the wrapper, which then has the pid, and its peak memory is kept.
+// How a run is started. `stdin_fd` and `stdout_fd` (closed by start_detached) replace
+// /dev/null and a file beside the directory. With `terminal` (a pseudo-terminal's name) that
+// terminal becomes its controlling terminal, with TERM=xterm. With `measure` it runs under the
+// wrapper, which then has the pid, and its own peak memory is kept.
+struct StartOptions {
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  const char* terminal = nullptr;
+  bool measure = false;
+};
+
+// Starts luvic in `directory` with `arguments`; its errors go to a file beside the directory.
 inline Detached start_detached(const fs::path& directory, const std::vector<std::string>& arguments,
-                               int stdin_fd = -1, const char* terminal = nullptr,
-                               bool measure = false) {
+                               StartOptions options = {}) {
   static int serial = 0;
   Detached run;
   const std::string stem = directory.string() + ".run" + std::to_string(++serial);
   run.stdout_path = stem + ".out";
   run.stderr_path = stem + ".err";
   std::vector<std::string> argv_storage{LUVIC_BINARY};
-  if (measure) {
+  if (options.measure) {
     run.memory_report = stem + ".rss";
     argv_storage.insert(argv_storage.begin(), fs::read_symlink("/proc/self/exe").string());
   }
@@ -114,22 +121,26 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
   run.pid = fork();
   if (run.pid == 0) {
     setsid();
-    if (terminal != nullptr) {
-      if (open(terminal, O_RDWR) < 0) _exit(126);  // the session's first terminal: its own
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner ignores
+    if (options.terminal != nullptr) {
+      if (open(options.terminal, O_RDWR) < 0) _exit(126);  // the session's first terminal: its own
       setenv("TERM", "xterm", 1);
     }
-    int in = stdin_fd >= 0 ? stdin_fd : open("/dev/null", O_RDONLY);
-    int out = open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY);
+    int out = options.stdout_fd >= 0
+                  ? options.stdout_fd
+                  : open(run.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (measure) setenv(kMeasureReport, run.memory_report.c_str(), 1);
+    if (options.measure) setenv(kMeasureReport, run.memory_report.c_str(), 1);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
     _exit(127);
   }
-  if (stdin_fd >= 0) close(stdin_fd);
+  if (options.stdin_fd >= 0) close(options.stdin_fd);
+  if (options.stdout_fd >= 0) close(options.stdout_fd);
   return run;
 }
 
@@ -166,8 +177,8 @@ inline Finished wait_detached(const Detached& run,
 }
 
 inline Finished run_detached(const fs::path& directory, const std::vector<std::string>& arguments,
-                             bool measure = false) {
-  return wait_detached(start_detached(directory, arguments, -1, nullptr, measure));
+                             StartOptions options = {}) {
+  return wait_detached(start_detached(directory, arguments, options));
 }
 
 // A fresh directory holding a copy of examples/, removed again at the end.
