@@ -92,7 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : names_before) before.push_back(files.file(name));
 
   Platform platform = fake.platform();
-  require(run_program(arguments, platform) == 0);
+  ScreenAtEnd at_end;
+  require(run_program(arguments, platform, &at_end) == 0);
+  // Every end of a run leaves the normal colours in force and the cursor on the screen.
+  require(at_end.current_attribute == at_end.normal_attribute);
+  require(at_end.cursor.column >= 1 && at_end.cursor.column <= 80);
+  require(at_end.cursor.row >= 1 && at_end.cursor.row <= 25);
 
   // Only the file the output name stands for may be new or changed.
   RunState parsed;
