@@ -27,5 +27,8 @@ class InterruptsHeld {
 
 // The terminal to reset when the run is interrupted after painting, or -1.
 void set_painted_terminal(int fd);
+// The virtual console whose speaker may be sounding, or -1: the handler silences it, since a
+// tone started there sounds on after the process has gone.
+void set_sounding_speaker(int fd);
 
 }  // namespace luvic
