@@ -229,6 +229,24 @@ TEST(BadOutputName, StandardOutputToClosedPipe) {
   EXPECT_EQ(snapshot(dir.path()), before);
 }
 
+// The disk fills up part way through the output: the previous output stays, and nothing
+// temporary is left behind.
+TEST(BadOutputName, WritesFailPartWay) {
+  ScratchDirectory dir;
+  std::string big;
+  while (big.size() < 1024 * 1024) big += std::string(100, 'x') + "\r\n";
+  write_file(dir / "LUVIC.TXT", big);
+  write_file(dir / "TSTLUVIC.TXT", kOldOutput);
+  auto before = snapshot(dir.path());
+
+  Finished run = run_detached(dir.path(), {}, {.file_size_limit = 300 * 1024});
+
+  EXPECT_TRUE(run.exited) << "ended by a signal";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find(kIoError), std::string::npos) << run.err;
+  EXPECT_EQ(snapshot(dir.path()), before) << "the old output changed or a file was left";
+}
+
 INSTANTIATE_TEST_SUITE_P(EachOutputName, BadOutputName, testing::ValuesIn(kBadOutputs),
                          [](const auto& info) { return std::string(info.param.name); });
 

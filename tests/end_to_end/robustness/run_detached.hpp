@@ -92,12 +92,14 @@ inline const bool kRanAsMeasuringWrapper = run_as_measuring_wrapper();
 // How a run is started. `stdin_fd` and `stdout_fd` (closed by start_detached) replace
 // /dev/null and a file beside the directory. With `terminal` (a pseudo-terminal's name) that
 // terminal becomes its controlling terminal, with TERM=xterm. With `measure` it runs under the
-// wrapper, which then has the pid, and its own peak memory is kept.
+// wrapper, which then has the pid, and its own peak memory is kept. A `file_size_limit` makes
+// writes past that size fail (SIGXFSZ ignored), as on a full disk.
 struct StartOptions {
   int stdin_fd = -1;
   int stdout_fd = -1;
   const char* terminal = nullptr;
   bool measure = false;
+  rlim_t file_size_limit = 0;
 };
 
 // Starts luvic in `directory` with `arguments`; its errors go to a file beside the directory.
@@ -122,6 +124,13 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
   if (run.pid == 0) {
     setsid();
     signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner ignores
+    if (options.file_size_limit > 0) {
+      struct rlimit limit {
+        options.file_size_limit, options.file_size_limit
+      };
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+    }
     if (options.terminal != nullptr) {
       if (open(options.terminal, O_RDWR) < 0) _exit(126);  // the session's first terminal: its own
       setenv("TERM", "xterm", 1);
