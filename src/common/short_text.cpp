@@ -8,7 +8,7 @@ namespace luvic {
 
 ShortText::ShortText(std::string_view bytes) {
   length_ = std::min(bytes.size(), kMaxLength);
-  std::copy_n(bytes.data(), length_, bytes_.data());
+  if (length_ > 0) std::memcpy(bytes_.data(), bytes.data(), length_);
 }
 
 ShortText ShortText::number(std::uint64_t value) {
@@ -24,8 +24,8 @@ ShortText ShortText::number(std::uint64_t value) {
 
 ShortText& ShortText::append(std::string_view more) {
   std::size_t n = std::min(more.size(), kMaxLength - length_);
-  // An empty view may carry a null pointer, which memcpy must never see; copy_n takes it.
-  std::copy_n(more.data(), n, bytes_.data() + length_);
+  // An empty view may have no data at all, which memcpy must not be given.
+  if (n > 0) std::memcpy(bytes_.data() + length_, more.data(), n);
   length_ += n;
   return *this;
 }
@@ -37,7 +37,7 @@ ShortText& ShortText::insert(std::size_t at, std::string_view more) {
   std::size_t kept_more = std::min(more.size(), kMaxLength - index);
   std::size_t tail = std::min(length_ - index, kMaxLength - index - kept_more);
   std::memmove(bytes_.data() + index + kept_more, bytes_.data() + index, tail);
-  std::copy_n(more.data(), kept_more, bytes_.data() + index);
+  if (kept_more > 0) std::memcpy(bytes_.data() + index, more.data(), kept_more);
   length_ = index + kept_more + tail;
   return *this;
 }

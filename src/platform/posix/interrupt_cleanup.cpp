@@ -31,6 +31,20 @@ void on_interrupt(int) {
   _exit(0);
 }
 
+class BlockedSignals {
+ public:
+  BlockedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kSignals) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
 }  // namespace
 
 void install_interrupt_cleanup() {
@@ -39,22 +53,15 @@ void install_interrupt_cleanup() {
   sigemptyset(&action.sa_mask);
   for (int s : kSignals) sigaddset(&action.sa_mask, s);
   for (int s : kSignals) sigaction(s, &action, nullptr);
-  // A reader that has gone away makes a write fail, which the run reports, instead of ending
-  // the process with a status other than 0.
-  signal(SIGPIPE, SIG_IGN);
+  // A reader that went away must not end the run with a status other than 0.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
-
-InterruptsHeld::InterruptsHeld() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : kSignals) sigaddset(&set, s);
-  sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 void set_pending_temporary(const char* path) {
-  InterruptsHeld held;
+  BlockedSignals blocked;
   if (path == nullptr || std::strlen(path) >= sizeof pending_temporary) {
     has_pending_temporary = 0;
     return;
@@ -66,5 +73,14 @@ void set_pending_temporary(const char* path) {
 void set_painted_terminal(int fd) { painted_terminal = fd; }
 
 void set_sounding_speaker(int fd) { sounding_speaker = fd; }
+
+InterruptsHeld::InterruptsHeld() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+InterruptsHeld::~InterruptsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
 }  // namespace luvic
