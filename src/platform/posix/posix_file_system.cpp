@@ -149,8 +149,8 @@ class PosixRecordFile final : public RecordFile {
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
     std::size_t total = 0;
     while (fd_ >= 0 && total < into.size()) {
-      ssize_t n = pread(fd_, into.data() + total, into.size() - total,
-                        static_cast<off_t>(offset + total));
+      ssize_t n =
+          pread(fd_, into.data() + total, into.size() - total, static_cast<off_t>(offset + total));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {total, true};
       if (n == 0) break;
@@ -381,6 +381,8 @@ std::unique_ptr<OutputFile> PosixFileSystem::create_output(const ShortText& name
     return fd < 0 ? nullptr : std::make_unique<DirectOutput>(fd, true);
   }
 
+  // An interrupt waits until the new temporary file is registered for removal.
+  InterruptsHeld held;
   std::string temporary;
   int fd = create_temporary(plan.target, temporary);
   if (fd < 0) {

@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/interrupt_cleanup.hpp"
+
 namespace luvic {
 
 namespace {
@@ -17,10 +19,14 @@ constexpr unsigned long kTimerClock = 1193180;  // the PC timer's input frequenc
 
 void PosixSpeaker::start_tone(unsigned hertz) {
   if (!terminal_.present() || hertz == 0) return;
-  if (terminal_.is_virtual_console() &&
-      ioctl(terminal_.fd(), KIOCSOUND, kTimerClock / hertz) == 0) {
-    sounding_ = true;
-    return;
+  if (terminal_.is_virtual_console()) {
+    // Registered first: an interrupt between the two must still find the tone to stop.
+    set_sounding_speaker(terminal_.fd());
+    if (ioctl(terminal_.fd(), KIOCSOUND, kTimerClock / hertz) == 0) {
+      sounding_ = true;
+      return;
+    }
+    set_sounding_speaker(-1);
   }
   terminal_.write("\a");
 }
@@ -28,6 +34,7 @@ void PosixSpeaker::start_tone(unsigned hertz) {
 void PosixSpeaker::stop_tone() {
   if (sounding_) ioctl(terminal_.fd(), KIOCSOUND, 0);
   sounding_ = false;
+  set_sounding_speaker(-1);
 }
 
 void PosixSpeaker::wait_ms(unsigned milliseconds) {

@@ -1,0 +1,204 @@
+// Every open, read, write, flush, close and rename of a run made to fail in turn: each run ends
+// the way its failure calls for, changes no input, and leaves the old output or a whole new one.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_platform.hpp"
+#include "run/run_program.hpp"
+
+namespace luvic {
+namespace {
+
+const std::map<std::string, std::string> kInputs = {
+    {"LUVIC.CFG",
+     "# weekdays\r\nSun\r\nMon\r\nTue\r\nWed\r\nThu\r\nFri\r\nSat\r\n"
+     "Jan\r\nFeb\r\nMar\r\nApr\r\nMay\r\nJun\r\nJul\r\nAug\r\nSep\r\nOct\r\nNov\r\nDec\r\n"
+     "no mail\r\nTAGS.TXT\r\n"},
+    {"TSTHOST.EXE", "MZ"},
+    {"TSTHOST.DMS", std::string("PN            DK1AB ") + std::string(108, ' ') +
+                        std::string("  ") + std::string(126, 'x')},
+    {"TAGS.TXT", "first tagline\r\nsecond tagline\r\nthird tagline\r\n"},
+    {"LUVIC.TXT", "Hello $d, $D $M $J at $T\r\n$A message(s), mail for $P\r\n$S\r\n"},
+};
+constexpr int kTemplateLines = 3;
+const std::string kOldOutput = "the previous output\r\n";
+const std::string kOutput = "TSTLUVIC.TXT";
+
+enum class Ending {
+  configuration_missing,  // "  LUVIC.CFG not found!"
+  host_missing,           // "  Requires TSTHOST..."
+  base_missing,           // "  TSTHOST.DMS not found!"
+  template_missing,       // "NOT found!!!" and the tone
+  silent_end,             // no message, no output
+  io_error,               // "■  I/O error!...", the old output kept
+  same_output,            // the failure goes unnoticed: the output a clean run writes
+  whole_output,           // some value differs, but the output is written whole
+};
+
+// Where each operation of a run happens, the n-th time it touches that file (0: every time),
+// and how the run must end when it fails there.
+struct FailurePoint {
+  std::string event;
+  int nth;
+  Ending ending;
+};
+const FailurePoint kFailurePoints[] = {
+    {"open LUVIC.CFG", 1, Ending::configuration_missing},
+    {"read LUVIC.CFG", 0, Ending::whole_output},  // the text ends early: later items empty
+    {"close LUVIC.CFG", 1, Ending::same_output},
+    {"open TSTHOST.EXE", 1, Ending::host_missing},
+    {"close TSTHOST.EXE", 1, Ending::host_missing},  // absent on any failure
+    {"open TSTHOST.DMS", 1, Ending::base_missing},
+    {"read TSTHOST.DMS", 0, Ending::whole_output},  // no record read: the no-mail text
+    {"close TSTHOST.DMS", 1, Ending::same_output},
+    {"open TAGS.TXT", 1, Ending::whole_output},  // the fixed text instead
+    {"open TAGS.TXT", 2, Ending::whole_output},  // the second pass reads empty lines
+    {"read TAGS.TXT", 0, Ending::whole_output},
+    {"close TAGS.TXT", 0, Ending::same_output},
+    {"open LUVIC.TXT", 1, Ending::template_missing},  // the probe
+    {"close LUVIC.TXT", 1, Ending::template_missing},
+    {"open LUVIC.TXT", 2, Ending::silent_end},
+    {"read LUVIC.TXT", 0, Ending::io_error},
+    {"close LUVIC.TXT", 2, Ending::same_output},  // after the output is in place
+    {"open TSTLUVIC.TXT", 1, Ending::io_error},
+    {"write TSTLUVIC.TXT", 0, Ending::io_error},
+    {"flush TSTLUVIC.TXT", 0, Ending::io_error},
+    {"close TSTLUVIC.TXT", 0, Ending::io_error},
+    {"rename TSTLUVIC.TXT", 0, Ending::io_error},
+};
+
+const char* message_of(Ending ending) {
+  switch (ending) {
+    case Ending::configuration_missing:
+      return "  LUVIC.CFG not found!\n";
+    case Ending::host_missing:
+      return "  Requires TSTHOST...\n";
+    case Ending::base_missing:
+      return "  TSTHOST.DMS not found!\n";
+    case Ending::template_missing:
+      return "Inputfile  : LUVIC.TXT NOT found!!!\n";
+    case Ending::io_error:
+      return "\xE2\x96\xA0  I/O error!...\n";
+    default:
+      return nullptr;
+  }
+}
+
+struct FakeRun {
+  FakePlatform fake;
+  int status = -1;
+
+  FakeRun(bool old_output, std::size_t read_chunk) {
+    for (const auto& [name, bytes] : kInputs) fake.files.add_file(name, bytes);
+    if (old_output) fake.files.add_file(kOutput, kOldOutput);
+    fake.files.set_read_chunk(read_chunk);
+    fake.random.draws = {2};
+  }
+  void go() {
+    Platform platform = fake.platform();
+    status = run_program({}, platform);  // no arguments: the default names
+  }
+};
+
+// The point that the `occurrence`-th operation of its kind stands for in a clean run.
+std::pair<std::string, int> point_of(const std::vector<std::string>& events,
+                                     FakeOperation operation, int occurrence) {
+  const std::string kind = std::string(operation_name(operation)) + " ";
+  int seen = 0;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].rfind(kind, 0) != 0 || ++seen != occurrence) continue;
+    int nth = 0;
+    for (std::size_t j = 0; j <= i; ++j) nth += events[j] == events[i];
+    return {events[i], nth};
+  }
+  return {"", 0};
+}
+
+const FailurePoint* expectation_for(const std::pair<std::string, int>& point) {
+  for (const FailurePoint& candidate : kFailurePoints) {
+    if (candidate.event == point.first && (candidate.nth == 0 || candidate.nth == point.second)) {
+      return &candidate;
+    }
+  }
+  return nullptr;
+}
+
+int lines_in(const std::string& bytes) {
+  int lines = 0;
+  for (std::size_t at = 0; (at = bytes.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  return lines;
+}
+
+class FaultInjection : public testing::TestWithParam<std::tuple<bool, std::size_t>> {};
+
+TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
+  const auto [old_output, read_chunk] = GetParam();
+  FakeRun clean(old_output, read_chunk);
+  clean.go();
+  ASSERT_TRUE(clean.fake.errors.written.empty()) << clean.fake.errors.written;
+  const std::string clean_output = clean.fake.files.file(kOutput).value_or("");
+  ASSERT_EQ(lines_in(clean_output), kTemplateLines);
+
+  int injected = 0;
+  for (FakeOperation operation : kFakeOperations) {
+    for (int occurrence = 1; occurrence <= clean.fake.files.count(operation); ++occurrence) {
+      const auto point = point_of(clean.fake.files.events(), operation, occurrence);
+      const FailurePoint* expected = expectation_for(point);
+      ASSERT_NE(expected, nullptr) << "no expectation for " << point.first << " #" << point.second;
+      SCOPED_TRACE(point.first + " #" + std::to_string(point.second) + " fails");
+
+      FakeRun run(old_output, read_chunk);
+      run.fake.files.fail(operation, occurrence);
+      run.go();
+      ++injected;
+
+      EXPECT_EQ(run.status, 0);
+      for (const auto& [name, bytes] : kInputs) EXPECT_EQ(run.fake.files.file(name), bytes) << name;
+      std::vector<std::string> names = clean.fake.files.names();
+      const std::optional<std::string> output = run.fake.files.file(kOutput);
+      const std::string& log = run.fake.errors.written;
+      if (const char* message = message_of(expected->ending)) {
+        EXPECT_NE(log.find(message), std::string::npos) << "log:\n" << log;
+      } else {
+        EXPECT_EQ(log, "");
+      }
+      EXPECT_EQ(run.fake.speaker.events.empty(), expected->ending != Ending::template_missing);
+
+      switch (expected->ending) {
+        case Ending::same_output:
+          EXPECT_EQ(output, clean_output);
+          break;
+        case Ending::whole_output:
+          ASSERT_TRUE(output.has_value());
+          EXPECT_EQ(lines_in(*output), kTemplateLines);
+          EXPECT_EQ(output->substr(output->size() - 2), "\r\n");
+          break;
+        default:  // the run ended before its output was in place: the old one stays
+          if (old_output) {
+            EXPECT_EQ(output, kOldOutput);
+          } else {
+            EXPECT_FALSE(output.has_value());
+            std::erase(names, kOutput);
+          }
+      }
+      EXPECT_EQ(run.fake.files.names(), names) << "a file was left behind or removed";
+    }
+  }
+  // Reads come in small pieces, so each file is read many times over.
+  EXPECT_GT(injected, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(OldOutputAndReadSize, FaultInjection,
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(std::size_t{7}, std::size_t{4096})),
+                         [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
+                           return std::string(std::get<0>(info.param) ? "OldOutput"
+                                                                      : "NoOldOutput") +
+                                  "Reads" + std::to_string(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace luvic
