@@ -11,11 +11,48 @@ constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;
+// Counting goes in strides of a fixed length, so that the compiler turns each into vector code.
+constexpr std::size_t kCountStride = 64;
+
+std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) {
+  std::size_t total = 0;
+  while (size >= kCountStride) {
+    std::uint8_t stride = 0;
+    for (std::size_t i = 0; i < kCountStride; ++i) stride += bytes[i] == kCarriageReturn;
+    total += stride;
+    bytes += kCountStride;
+    size -= kCountStride;
+  }
+  for (std::size_t i = 0; i < size; ++i) total += bytes[i] == kCarriageReturn;
+  return total;
+}
+
+// Index of the last CR in bytes[0, size); the caller knows there is one.
+std::size_t last_carriage_return(const std::uint8_t* bytes, std::size_t size) {
+  return static_cast<const std::uint8_t*>(memrchr(bytes, kCarriageReturn, size)) - bytes;
+}
 
 }  // namespace
 
+LineCheckpoints::LineStart LineCheckpoints::nearest(std::uint64_t line) const {
+  LineStart best;
+  for (std::size_t i = 0; i < size_ && starts_[i].line <= line; ++i) best = starts_[i];
+  return best;
+}
+
+void LineCheckpoints::offer(LineStart start) {
+  if (offers_++ % spacing_ != 0) return;
+  if (size_ == kMaxCheckpoints) {
+    // Keeps every second one, and from now on takes every second offer it used to take.
+    for (std::size_t i = 0; i < kMaxCheckpoints / 2; ++i) starts_[i] = starts_[2 * i + 1];
+    size_ = kMaxCheckpoints / 2;
+    spacing_ *= 2;
+  }
+  starts_[size_++] = start;
+}
+
 TextReader::TextReader(InputFile& file)
-    : file_(file), buffer_(std::make_unique<std::uint8_t[]>(kBlockSize)) {}
+    : file_(file), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize)) {}
 
 bool TextReader::fill() {
   if (begin_ < end_) return true;
@@ -34,71 +71,148 @@ bool TextReader::fill() {
   return true;
 }
 
+void TextReader::settle_line_end() {
+  if (!lf_owed_) return;
+  lf_owed_ = false;
+  if (fill() && begin_ < eof_mark_ && buffer_[begin_] == kLineFeed) ++begin_;
+}
+
+void TextReader::finish_line_end() {
+  if (begin_ < eof_mark_) {
+    if (buffer_[begin_] == kLineFeed) ++begin_;
+  } else if (begin_ == end_) {
+    lf_owed_ = true;  // the LF, if any, is in the next block: not read before it is needed
+  }
+}
+
 bool TextReader::ended() {
+  settle_line_end();
   if (text_ended_) return true;
   if (!fill()) return true;
   if (begin_ == eof_mark_ && eof_mark_ < end_) text_ended_ = true;
   return text_ended_;
 }
 
-std::size_t TextReader::find_line_stop(bool& stops_text) const {
-  const void* cr = std::memchr(buffer_.get() + begin_, kCarriageReturn, eof_mark_ - begin_);
-  stops_text = cr == nullptr && eof_mark_ < end_;
-  return cr ? static_cast<const std::uint8_t*>(cr) - buffer_.get() : eof_mark_;
-}
-
 ShortText TextReader::read_line() {
   ShortText line;
   if (ended()) return line;
   while (fill()) {
-    bool stops_text = false;
-    std::size_t stop = find_line_stop(stops_text);
+    const std::uint8_t* from = buffer_.get() + begin_;
+    const void* cr = std::memchr(from, kCarriageReturn, eof_mark_ - begin_);
+    std::size_t stop = cr ? static_cast<const std::uint8_t*>(cr) - buffer_.get() : eof_mark_;
     if (line.length() < ShortText::kMaxLength) {
-      line.append(std::string_view(reinterpret_cast<const char*>(buffer_.get() + begin_),
-                                   stop - begin_));
+      line.append(std::string_view(reinterpret_cast<const char*>(from), stop - begin_));
     }
     begin_ = stop;
-    if (stops_text) {
+    if (cr) {
+      ++begin_;
+      finish_line_end();
+      return line;
+    }
+    if (eof_mark_ < end_) {
       text_ended_ = true;
       return line;
     }
-    if (stop == end_) continue;
-    ++begin_;  // the CR
-    if (fill() && begin_ < eof_mark_ && buffer_[begin_] == kLineFeed) ++begin_;
-    return line;
   }
   return line;
 }
 
 std::uint64_t TextReader::skip_lines(std::uint64_t n) {
+  if (n == 0) return 0;
   std::uint64_t skipped = 0;
-  while (skipped < n && !ended()) {
-    // Whole lines inside this buffer go without a copy.
-    while (fill()) {
-      bool stops_text = false;
-      std::size_t stop = find_line_stop(stops_text);
-      begin_ = stop;
-      if (stops_text) {
-        text_ended_ = true;
-        break;
+  bool inside_line = false;  // part of a line has been passed over, its end not yet
+  settle_line_end();
+  while (fill()) {
+    if (lf_owed_) {
+      lf_owed_ = false;
+      if (begin_ < eof_mark_ && buffer_[begin_] == kLineFeed) ++begin_;
+    }
+    const std::uint8_t* from = buffer_.get() + begin_;
+    const std::size_t size = eof_mark_ - begin_;
+    const std::uint64_t wanted = n - skipped;
+    // A whole block is counted at once; only the block holding the last wanted line end is
+    // walked line by line.
+    const std::size_t ends_here = count_carriage_returns(from, size);
+    if (ends_here >= wanted) {
+      std::size_t at = begin_;
+      for (std::uint64_t found = 0; found < wanted; ++found) {
+        const void* cr = std::memchr(buffer_.get() + at, kCarriageReturn, eof_mark_ - at);
+        at = static_cast<const std::uint8_t*>(cr) - buffer_.get() + 1;
       }
-      if (stop == end_) continue;
-      ++begin_;
-      if (fill() && begin_ < eof_mark_ && buffer_[begin_] == kLineFeed) ++begin_;
+      begin_ = at;
+      finish_line_end();
+      return n;
+    }
+    skipped += ends_here;
+    if (ends_here > 0) {
+      // What follows the last line end here opens the next line.
+      std::size_t after = last_carriage_return(from, size) + 1;
+      lf_owed_ = after == size && eof_mark_ == end_;
+      if (after < size && from[after] == kLineFeed) ++after;
+      inside_line = after < size;
+    } else if (size > 0) {
+      inside_line = true;
+    }
+    begin_ = eof_mark_;
+    if (eof_mark_ < end_) {
+      lf_owed_ = false;
+      text_ended_ = true;
       break;
     }
-    ++skipped;
   }
+  if (inside_line) ++skipped;  // the text ended inside a line: that line counts
   return skipped;
 }
 
-TextReader::LineCount TextReader::count_lines() {
+TextReader::LineCount TextReader::count_lines(LineCheckpoints* checkpoints) {
   LineCount count;
-  while (!ended()) {
-    count.last_line_start = position();
-    skip_lines(1);
-    ++count.lines;
+  if (ended()) return count;
+  std::uint64_t line_ends = 0;
+  std::uint64_t open_start = position();  // start of the line not yet ended
+  std::uint64_t closed_start = 0;         // start of the line the last CR ended
+  while (fill()) {
+    if (lf_owed_) {
+      lf_owed_ = false;
+      if (begin_ < eof_mark_ && buffer_[begin_] == kLineFeed) {
+        ++begin_;
+        ++open_start;
+      }
+    }
+    const std::uint8_t* base = buffer_.get();
+    const std::size_t size = eof_mark_ - begin_;
+    const std::size_t ends_here = count_carriage_returns(base + begin_, size);
+    if (ends_here > 0) {
+      const std::size_t last = begin_ + last_carriage_return(base + begin_, size);
+      if (ends_here >= 2) {
+        std::size_t before = begin_ + last_carriage_return(base + begin_, last - begin_);
+        closed_start = buffer_offset_ + before + 1 + (base[before + 1] == kLineFeed);
+      } else {
+        closed_start = open_start;
+      }
+      open_start = buffer_offset_ + last + 1;
+      if (last + 1 < eof_mark_) {
+        open_start += base[last + 1] == kLineFeed;
+      } else if (eof_mark_ == end_) {
+        lf_owed_ = true;
+      }
+      line_ends += ends_here;
+    }
+    begin_ = eof_mark_;
+    if (eof_mark_ < end_) {
+      text_ended_ = true;
+      break;
+    }
+    if (checkpoints) {
+      if (!lf_owed_) {
+        checkpoints->offer({line_ends + 1, open_start});
+      } else if (line_ends > 0) {
+        checkpoints->offer({line_ends, closed_start});
+      }
+    }
   }
+  const bool open_line = position() > open_start;
+  count.lines = line_ends + (open_line ? 1 : 0);
+  count.last_line_start = open_line ? open_start : closed_start;
   return count;
 }
 
@@ -106,7 +220,7 @@ bool TextReader::seek(std::uint64_t offset) {
   if (!file_.seek(offset)) return false;
   buffer_offset_ = offset;
   begin_ = end_ = eof_mark_ = 0;
-  file_ended_ = text_ended_ = false;
+  file_ended_ = text_ended_ = lf_owed_ = false;
   return true;
 }
 
