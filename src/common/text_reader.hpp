@@ -32,7 +32,7 @@ class LineCheckpoints {
 
  private:
   friend class TextReader;
-  // Offers the start of a line met `blocks_read` blocks into the text; kept when due.
+  // Offers a line start met at the end of a block; every `spacing_`-th offer is kept.
   void offer(LineStart start);
 
   std::array<LineStart, kMaxCheckpoints> starts_{};
