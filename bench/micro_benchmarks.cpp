@@ -63,9 +63,13 @@ RunState sample_state() {
 }
 
 void BM_ExpandLine(benchmark::State& run, const char* text) {
-  const RunState state = sample_state();
+  const ExpandValues values(sample_state());
   const ShortText line(text);
-  for (auto _ : run) benchmark::DoNotOptimize(expand_line(line, state));
+  char out[ShortText::kMaxLength];
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(expand_line(line.view(), values, out));
+    benchmark::ClobberMemory();
+  }
 }
 BENCHMARK_CAPTURE(BM_ExpandLine, three_variables,
                   "Good morning! Today is $d, $D $M $J and there are $A messages today");
@@ -76,7 +80,8 @@ void BM_ReadLines(benchmark::State& run) {
   for (auto _ : run) {
     MemoryFile file(text_lines());
     TextReader reader(file);
-    while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line());
+    ShortText spill;
+    while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line_view(spill));
   }
   run.SetBytesProcessed(run.iterations() * text_lines().size());
 }

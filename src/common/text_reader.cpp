@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/find_byte.hpp"
+
 namespace luvic {
 
 namespace {
@@ -94,27 +96,46 @@ bool TextReader::ended() {
 }
 
 ShortText TextReader::read_line() {
-  ShortText line;
-  if (ended()) return line;
+  ShortText spill;
+  std::string_view line = read_line_view(spill);
+  return line.data() == spill.view().data() ? spill : ShortText(line);  // NOLINT: one copy
+}
+
+std::string_view TextReader::read_line_view(ShortText& spill) {
+  if (ended()) return {};
+  bool spilled = false;
   while (fill()) {
-    const std::uint8_t* from = buffer_.get() + begin_;
-    const void* cr = std::memchr(from, kCarriageReturn, eof_mark_ - begin_);
-    std::size_t stop = cr ? static_cast<const std::uint8_t*>(cr) - buffer_.get() : eof_mark_;
-    if (line.length() < ShortText::kMaxLength) {
-      line.append(std::string_view(reinterpret_cast<const char*>(from), stop - begin_));
-    }
+    const char* from = reinterpret_cast<const char*>(buffer_.get() + begin_);
+    const std::size_t length = find_byte(from, eof_mark_ - begin_, kCarriageReturn);
+    const bool cr = begin_ + length < eof_mark_;
+    const std::size_t stop = begin_ + length;
+    std::string_view piece(from, length);
     begin_ = stop;
+    const bool line_ends = cr || eof_mark_ < end_;
+    if (line_ends && !spilled) {
+      // The whole line lies in this block: handed out where it is.
+      if (cr) {
+        ++begin_;
+        finish_line_end();
+      } else {
+        text_ended_ = true;
+      }
+      return piece.substr(0, ShortText::kMaxLength);
+    }
+    if (!spilled) spill.erase(1, spill.length());
+    if (spill.length() < ShortText::kMaxLength) spill.append(piece);
+    spilled = true;
     if (cr) {
       ++begin_;
       finish_line_end();
-      return line;
+      return spill.view();
     }
     if (eof_mark_ < end_) {
       text_ended_ = true;
-      return line;
+      return spill.view();
     }
   }
-  return line;
+  return spilled ? spill.view() : std::string_view();
 }
 
 std::uint64_t TextReader::skip_lines(std::uint64_t n) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
@@ -49,6 +50,9 @@ class TextReader {
   bool ended();
   // The next line, its line end consumed; an empty line once the text has ended.
   ShortText read_line();
+  // The same line without a copy where it can: a view into the reader's block, valid until the
+  // next call, or into `spill` for a line that crosses a block's end.
+  std::string_view read_line_view(ShortText& spill);
   // Passes over up to n lines; gives how many there were before the text ended.
   std::uint64_t skip_lines(std::uint64_t n);
   // Counts the lines from here to the end of the text, and where the last of them starts.

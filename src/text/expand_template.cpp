@@ -32,10 +32,13 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
 
+  const ExpandValues values(state);
   TextReader reader(*input);
   TextWriter writer(*output);
+  ShortText spill;
   while (!reader.ended()) {
-    if (!writer.write_line(expand_line(reader.read_line(), state))) break;
+    std::string_view line = reader.read_line_view(spill);
+    if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
   }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
