@@ -1,6 +1,7 @@
 // scan_message_base.
 #include "host/scan_message_base.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/end_run.hpp"
@@ -43,11 +44,13 @@ void scan_message_base(RunState& state, FileSystem& files, Console& console) {
   state.active_count = records;
 
   ShortText calls;
-  auto block = std::make_unique<std::uint8_t[]>(kRecordsPerRead * kRecordSize);
+  // Not cleared, and no larger than the file: only what a read fills is looked at.
+  const std::uint64_t block_records = std::min<std::uint64_t>(kRecordsPerRead, records);
+  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(block_records * kRecordSize);
   std::uint64_t next = 0;
   // Once 36 calls fill the list nothing more can change it, so the rest need not be read.
   while (next < records && !list_is_full(calls)) {
-    std::uint64_t wanted = std::min<std::uint64_t>(kRecordsPerRead, records - next);
+    std::uint64_t wanted = std::min<std::uint64_t>(block_records, records - next);
     ReadResult got =
         base->read_at(next * kRecordSize, std::span(block.get(), wanted * kRecordSize));
     std::size_t whole = got.count / kRecordSize;
