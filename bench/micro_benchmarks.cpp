@@ -65,7 +65,7 @@ RunState sample_state() {
 void BM_ExpandLine(benchmark::State& run, const char* text) {
   const ExpandValues values(sample_state());
   const ShortText line(text);
-  char out[ShortText::kMaxLength];
+  char out[ShortText::kMaxLength + ExpandValues::kSlack];
   for (auto _ : run) {
     benchmark::DoNotOptimize(expand_line(line.view(), values, out));
     benchmark::ClobberMemory();
@@ -80,8 +80,7 @@ void BM_ReadLines(benchmark::State& run) {
   for (auto _ : run) {
     MemoryFile file(text_lines());
     TextReader reader(file);
-    ShortText spill;
-    while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line_view(spill));
+    while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line_view());
   }
   run.SetBytesProcessed(run.iterations() * text_lines().size());
 }

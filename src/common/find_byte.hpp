@@ -28,4 +28,23 @@ inline std::size_t find_byte(const char* bytes, std::size_t size, char byte) {
   return size;
 }
 
+// The same where up to 15 bytes after bytes[size] may be read (a buffer's slack): whole 16-byte
+// steps, no byte-by-byte tail.
+inline std::size_t find_byte_in_slack(const char* bytes, std::size_t size, char byte) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  for (std::size_t i = 0; i < size; i += 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, wanted));
+    if (mask != 0) {
+      std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+      return at < size ? at : size;
+    }
+  }
+  return size;
+#else
+  return find_byte(bytes, size, byte);
+#endif
+}
+
 }  // namespace luvic

@@ -1,6 +1,7 @@
 // TextReader: lines, skips and counts over a block buffer.
 #include "common/text_reader.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/find_byte.hpp"
@@ -54,7 +55,8 @@ void LineCheckpoints::offer(LineStart start) {
 }
 
 TextReader::TextReader(InputFile& file)
-    : file_(file), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize)) {}
+    : file_(file),
+      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize + kViewSlack)) {}
 
 bool TextReader::fill() {
   if (begin_ < end_) return true;
@@ -68,6 +70,8 @@ bool TextReader::fill() {
     return false;
   }
   end_ = got.count;
+  // Searches may look a few bytes past the end: let them find nothing there.
+  std::memset(buffer_.get() + end_, 0, kViewSlack);
   const void* mark = std::memchr(buffer_.get(), kEndOfText, end_);
   eof_mark_ = mark ? static_cast<const std::uint8_t*>(mark) - buffer_.get() : end_;
   return true;
@@ -95,47 +99,35 @@ bool TextReader::ended() {
   return text_ended_;
 }
 
-ShortText TextReader::read_line() {
-  ShortText spill;
-  std::string_view line = read_line_view(spill);
-  return line.data() == spill.view().data() ? spill : ShortText(line);  // NOLINT: one copy
-}
+ShortText TextReader::read_line() { return ShortText(read_line_view()); }
 
-std::string_view TextReader::read_line_view(ShortText& spill) {
+std::string_view TextReader::read_line_view() {
   if (ended()) return {};
   bool spilled = false;
   while (fill()) {
     const char* from = reinterpret_cast<const char*>(buffer_.get() + begin_);
-    const std::size_t length = find_byte(from, eof_mark_ - begin_, kCarriageReturn);
+    const std::size_t length = find_byte_in_slack(from, eof_mark_ - begin_, kCarriageReturn);
     const bool cr = begin_ + length < eof_mark_;
-    const std::size_t stop = begin_ + length;
-    std::string_view piece(from, length);
-    begin_ = stop;
+    begin_ += length;
     const bool line_ends = cr || eof_mark_ < end_;
-    if (line_ends && !spilled) {
-      // The whole line lies in this block: handed out where it is.
-      if (cr) {
-        ++begin_;
-        finish_line_end();
-      } else {
-        text_ended_ = true;
-      }
-      return piece.substr(0, ShortText::kMaxLength);
-    }
-    if (!spilled) spill.erase(1, spill.length());
-    if (spill.length() < ShortText::kMaxLength) spill.append(piece);
-    spilled = true;
     if (cr) {
       ++begin_;
       finish_line_end();
-      return spill.view();
-    }
-    if (eof_mark_ < end_) {
+    } else if (eof_mark_ < end_) {
       text_ended_ = true;
-      return spill.view();
     }
+    // A line that lies wholly in this block is handed out where it is.
+    if (line_ends && !spilled)
+      return std::string_view(from, std::min(length, ShortText::kMaxLength));
+    if (!spill_) spill_ = std::make_unique<char[]>(ShortText::kMaxLength + kViewSlack);
+    if (!spilled) spill_length_ = 0;
+    spilled = true;
+    const std::size_t kept = std::min(length, ShortText::kMaxLength - spill_length_);
+    std::memcpy(spill_.get() + spill_length_, from, kept);
+    spill_length_ += kept;
+    if (line_ends) break;
   }
-  return spilled ? spill.view() : std::string_view();
+  return spilled ? std::string_view(spill_.get(), spill_length_) : std::string_view();
 }
 
 std::uint64_t TextReader::skip_lines(std::uint64_t n) {

@@ -50,9 +50,11 @@ class TextReader {
   bool ended();
   // The next line, its line end consumed; an empty line once the text has ended.
   ShortText read_line();
-  // The same line without a copy where it can: a view into the reader's block, valid until the
-  // next call, or into `spill` for a line that crosses a block's end.
-  std::string_view read_line_view(ShortText& spill);
+  // The same line without a copy where it can: a view into the reader's block, or into a line
+  // of its own for a line that crosses a block's end; valid until the next read. At least
+  // kViewSlack bytes after the view's end may be read (their values are of no meaning).
+  static constexpr std::size_t kViewSlack = 16;
+  std::string_view read_line_view();
   // Passes over up to n lines; gives how many there were before the text ended.
   std::uint64_t skip_lines(std::uint64_t n);
   // Counts the lines from here to the end of the text, and where the last of them starts.
@@ -81,6 +83,8 @@ class TextReader {
 
   InputFile& file_;
   std::unique_ptr<std::uint8_t[]> buffer_;
+  std::unique_ptr<char[]> spill_;  // a line that crosses a block's end, made when first needed
+  std::size_t spill_length_ = 0;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t eof_mark_ = 0;  // index of the first 26 in [begin_, end_), or end_

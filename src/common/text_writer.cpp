@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/copy_short.hpp"
+
 namespace luvic {
 
 namespace {
@@ -10,6 +12,8 @@ namespace {
 // As large as the output's own buffer, so that the output passes each block on to the file
 // directly instead of copying it once more.
 constexpr std::size_t kBlockSize = 256 * 1024;
+// A line, its CR LF, and room for copies in whole steps to run past it.
+constexpr std::size_t kLineRoom = ShortText::kMaxLength + 2 + 16;
 
 }  // namespace
 
@@ -23,7 +27,7 @@ bool TextWriter::pass_on() {
 }
 
 char* TextWriter::line_room() {
-  if (used_ + ShortText::kMaxLength + 2 > kBlockSize) pass_on();
+  if (used_ + kLineRoom > kBlockSize) pass_on();
   return block_.get() + used_;
 }
 
@@ -39,7 +43,7 @@ bool TextWriter::end_line(std::size_t length) {
 bool TextWriter::write_line(std::string_view line) {
   line = line.substr(0, ShortText::kMaxLength);
   char* room = line_room();
-  std::memcpy(room, line.data(), line.size());
+  copy_short(room, line.data(), line.size());
   return end_line(line.size());
 }
 

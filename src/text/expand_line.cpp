@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "common/copy_short.hpp"
 #include "common/find_byte.hpp"
 
 namespace luvic {
@@ -53,24 +54,24 @@ std::optional<std::size_t> expand_in_one_pass(std::string_view line, std::size_t
   const char* search = from + first_dollar;
   const char* last = from + length - 1;  // a "$" here has no letter after it
   while (length > 1 && search < last) {
-    const std::size_t at = (search - from) + find_byte(search, last - search, '$');
+    const std::size_t at = (search - from) + find_byte_in_slack(search, last - search, '$');
     if (from + at == last) break;
     search = from + at + 1;
     const int variable = variable_of(from[at + 1]);
     if (variable < 0) continue;
     if (at > 0 && from[at - 1] == '$') return std::nullopt;
-    const std::string_view value = values.texts[variable].view();
+    const ExpandValues::Padded& value = values.padded[variable];
     const std::size_t segment = at - copied;
-    if (written + segment + value.size() > kMax) return std::nullopt;
-    std::memcpy(out + written, from + copied, segment);
-    std::memcpy(out + written + segment, value.data(), value.size());
-    written += segment + value.size();
-    growth[variable] += static_cast<std::int64_t>(value.size()) - 2;
+    if (written + segment + value.length > kMax) return std::nullopt;
+    copy_in_steps(out + written, from + copied, segment);
+    copy_in_steps(out + written + segment, value.bytes, value.length);
+    written += segment + value.length;
+    growth[variable] += static_cast<std::int64_t>(value.length) - 2;
     copied = at + 2;
     search = from + copied;
   }
   if (written + (length - copied) > kMax) return std::nullopt;
-  std::memcpy(out + written, from + copied, length - copied);
+  copy_in_steps(out + written, from + copied, length - copied);
   written += length - copied;
   // The passes run in the table's order: the line must have fitted after each of them.
   std::int64_t after_pass = static_cast<std::int64_t>(length);
@@ -93,20 +94,24 @@ ExpandValues::ExpandValues(const RunState& state)
             state.mail_calls,
             state.tagline,
             state.time_text} {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::memcpy(padded[i].bytes, texts[i].view().data(), texts[i].length());
+    padded[i].length = texts[i].length();
+  }
   values_hold_dollar = std::any_of(texts.begin(), texts.end(),
                                    [](const ShortText& text) { return text.find("$") != 0; });
 }
 
 std::size_t expand_line(std::string_view line, const ExpandValues& values, char* out) {
   line = line.substr(0, kMax);
-  const std::size_t first_dollar = find_byte(line.data(), line.size(), '$');
+  const std::size_t first_dollar = find_byte_in_slack(line.data(), line.size(), '$');
   if (first_dollar < line.size() && !values.values_hold_dollar) {
     if (std::optional<std::size_t> length = expand_in_one_pass(line, first_dollar, values, out)) {
       return *length;
     }
   }
   if (first_dollar == line.size()) {
-    std::memcpy(out, line.data(), line.size());
+    copy_in_steps(out, line.data(), line.size());
     return line.size();
   }
   ShortText expanded(line);
@@ -116,8 +121,11 @@ std::size_t expand_line(std::string_view line, const ExpandValues& values, char*
 }
 
 ShortText expand_line(const ShortText& line, const RunState& state) {
-  char out[kMax];
-  return ShortText(std::string_view(out, expand_line(line.view(), ExpandValues(state), out)));
+  char in[kMax + ExpandValues::kSlack] = {};
+  char out[kMax + ExpandValues::kSlack];
+  std::memcpy(in, line.view().data(), line.length());
+  const std::string_view padded_line(in, line.length());
+  return ShortText(std::string_view(out, expand_line(padded_line, ExpandValues(state), out)));
 }
 
 }  // namespace luvic

@@ -35,9 +35,8 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   const ExpandValues values(state);
   TextReader reader(*input);
   TextWriter writer(*output);
-  ShortText spill;
   while (!reader.ended()) {
-    std::string_view line = reader.read_line_view(spill);
+    std::string_view line = reader.read_line_view();
     if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
   }
   // The whole template has been read before the output replaces anything, so a template that
