@@ -47,7 +47,7 @@ void LineCheckpoints::offer(LineStart start) {
   if (offers_++ % spacing_ != 0) return;
   if (size_ == kMaxCheckpoints) {
     // Keeps every second one, and from now on takes every second offer it used to take.
-    for (std::size_t i = 0; i < kMaxCheckpoints / 2; ++i) starts_[i] = starts_[2 * i + 1];
+    for (std::size_t i = 0; i < kMaxCheckpoints / 2; ++i) starts_[i] = starts_[2 * i];
     size_ = kMaxCheckpoints / 2;
     spacing_ *= 2;
   }
