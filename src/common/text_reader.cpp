@@ -102,6 +102,17 @@ bool TextReader::ended() {
 ShortText TextReader::read_line() { return ShortText(read_line_view()); }
 
 std::string_view TextReader::read_line_view() {
+  // Most lines start and end inside the block: no refill, no end of text to look for.
+  if (!lf_owed_ && !text_ended_ && begin_ < eof_mark_) {
+    const char* from = reinterpret_cast<const char*>(buffer_.get() + begin_);
+    const std::size_t rest = eof_mark_ - begin_;
+    const std::size_t length = find_byte_in_slack(from, rest, kCarriageReturn);
+    if (length < rest) {
+      begin_ += length + 1;
+      finish_line_end();
+      return std::string_view(from, std::min(length, ShortText::kMaxLength));
+    }
+  }
   if (ended()) return {};
   bool spilled = false;
   while (fill()) {
