@@ -113,7 +113,9 @@ std::string_view TextReader::read_line_view() {
       return std::string_view(from, std::min(length, ShortText::kMaxLength));
     }
   }
-  if (ended()) return {};
+  // An empty line is still a view of the block, never a null one.
+  const std::string_view no_line(reinterpret_cast<const char*>(buffer_.get()), 0);
+  if (ended()) return no_line;
   bool spilled = false;
   while (fill()) {
     const char* from = reinterpret_cast<const char*>(buffer_.get() + begin_);
@@ -138,7 +140,7 @@ std::string_view TextReader::read_line_view() {
     spill_length_ += kept;
     if (line_ends) break;
   }
-  return spilled ? std::string_view(spill_.get(), spill_length_) : std::string_view();
+  return spilled ? std::string_view(spill_.get(), spill_length_) : no_line;
 }
 
 std::uint64_t TextReader::skip_lines(std::uint64_t n) {

@@ -65,6 +65,18 @@ std::vector<std::string> generated_inputs() {
   return inputs;
 }
 
+// The line numbers 0 to n - 1 worth trying: all of a short file, and of a long one both ends and
+// a spread between, so that each case stays quick with one-byte reads.
+std::vector<std::uint64_t> sampled(std::uint64_t n) {
+  std::vector<std::uint64_t> picks;
+  const std::uint64_t step = n <= 48 ? 1 : n / 24;
+  for (std::uint64_t i = 0; i < n; i += step) picks.push_back(i);
+  for (std::uint64_t i = n > 24 ? n - 24 : 0; i < n; ++i) {
+    if (picks.back() < i) picks.push_back(i);
+  }
+  return picks;
+}
+
 // Read chunks that put block edges everywhere, and one that reads each file whole.
 constexpr std::size_t kChunks[] = {1, 2, 3, 7, 64, 97, SIZE_MAX};
 
@@ -113,7 +125,8 @@ TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<PlainLine> expected = plain_lines(bytes);
-    for (std::size_t skip = 0; skip <= expected.size() + 1; ++skip) {
+    std::vector<std::uint64_t> skips = sampled(expected.size() + 2);
+    for (std::uint64_t skip : skips) {
       std::unique_ptr<InputFile> file = open(bytes);
       TextReader reader(*file);
       ASSERT_EQ(reader.skip_lines(skip), std::min(skip, expected.size())) << "skip " << skip;
@@ -157,7 +170,7 @@ TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
     const std::vector<PlainLine> expected = plain_lines(bytes);
     files_.add_file("TAGS.TXT", bytes);
     files_.set_read_chunk(GetParam());
-    for (std::uint64_t r = 0; r < std::max<std::size_t>(expected.size(), 1); ++r) {
+    for (std::uint64_t r : sampled(std::max<std::size_t>(expected.size(), 1))) {
       RunState state;
       state.tagline_file = "TAGS.TXT";
       state.tagline = "before";
