@@ -6,6 +6,10 @@
 
 #include "common/find_byte.hpp"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace luvic {
 
 namespace {
@@ -14,18 +18,28 @@ constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;
-// Counting goes in strides of a fixed length, so that the compiler turns each into vector code.
-constexpr std::size_t kCountStride = 64;
-
 std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) {
   std::size_t total = 0;
-  while (size >= kCountStride) {
-    std::uint8_t stride = 0;
-    for (std::size_t i = 0; i < kCountStride; ++i) stride += bytes[i] == kCarriageReturn;
-    total += stride;
-    bytes += kCountStride;
-    size -= kCountStride;
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Each byte lane counts up to 255 matches before the lanes are summed: one sum per 4 KiB.
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i zero = _mm_setzero_si128();
+  while (size >= 32) {
+    const std::size_t steps = std::min<std::size_t>(size / 32, 255);
+    __m128i first = zero;
+    __m128i second = zero;
+    for (std::size_t k = 0; k < steps; ++k) {
+      const __m128i* at = reinterpret_cast<const __m128i*>(bytes + 32 * k);
+      first = _mm_sub_epi8(first, _mm_cmpeq_epi8(_mm_loadu_si128(at), wanted));
+      second = _mm_sub_epi8(second, _mm_cmpeq_epi8(_mm_loadu_si128(at + 1), wanted));
+    }
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero));
+    total += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    bytes += 32 * steps;
+    size -= 32 * steps;
   }
+#endif
   for (std::size_t i = 0; i < size; ++i) total += bytes[i] == kCarriageReturn;
   return total;
 }
