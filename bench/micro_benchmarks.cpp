@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "common/run_state.hpp"
@@ -97,20 +98,27 @@ void BM_CountLines(benchmark::State& run) {
 }
 BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
 
-// The alternative the count is measured against: one memchr per line over the same bytes.
+// The alternative the count is measured against: the same bytes read into the same 128 KiB
+// blocks, with one memchr per line (lines across a block's end are not joined: a floor).
 void BM_CountLinesMemchrPerLine(benchmark::State& run) {
-  const std::string& bytes = text_lines();
+  constexpr std::size_t kBlock = 128 * 1024;
+  auto block = std::make_unique<char[]>(kBlock);
   for (auto _ : run) {
+    MemoryFile file(text_lines());
     std::size_t lines = 0;
-    const char* at = bytes.data();
-    const char* end = at + bytes.size();
-    while (const void* cr = std::memchr(at, '\r', end - at)) {
-      at = static_cast<const char*>(cr) + 1;
-      ++lines;
+    for (;;) {
+      ReadResult got = file.read(std::span(reinterpret_cast<std::uint8_t*>(block.get()), kBlock));
+      if (got.count == 0) break;
+      const char* at = block.get();
+      const char* end = at + got.count;
+      while (const void* cr = std::memchr(at, '\r', end - at)) {
+        at = static_cast<const char*>(cr) + 1;
+        ++lines;
+      }
     }
     benchmark::DoNotOptimize(lines);
   }
-  run.SetBytesProcessed(run.iterations() * bytes.size());
+  run.SetBytesProcessed(run.iterations() * text_lines().size());
 }
 BENCHMARK(BM_CountLinesMemchrPerLine)->Unit(benchmark::kMillisecond);
 
