@@ -32,6 +32,8 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
 
+  // Lines are expanded where they lie, with copies in whole steps that may look past their end.
+  static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
   const ExpandValues values(state);
   TextReader reader(*input);
   TextWriter writer(*output);
