@@ -21,7 +21,7 @@ constexpr std::uint8_t kEndOfText = 26;
 std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) {
   std::size_t total = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
-  // Each byte lane counts up to 255 matches before the lanes are summed: one sum per 4 KiB.
+  // Each byte lane counts up to 255 matches before the lanes are summed: one sum per 8 KiB.
   const __m128i wanted = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i zero = _mm_setzero_si128();
   while (size >= 32) {
