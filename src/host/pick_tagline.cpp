@@ -7,8 +7,10 @@ namespace luvic {
 
 namespace {
 
-// The counting pass. Sets `last_line` to the file's last line when there is one.
-std::uint64_t count_taglines(InputFile& file, ShortText& last_line) {
+// The counting pass. Sets `last_line` to the file's last line when there is one, and leaves in
+// `checkpoints` a few line starts for the second pass (none when the file cannot be
+// repositioned).
+std::uint64_t count_taglines(InputFile& file, ShortText& last_line, LineCheckpoints& checkpoints) {
   TextReader reader(file);
   if (!reader.seek(0)) {
     // A file that cannot be repositioned is read through, keeping each line.
@@ -19,9 +21,19 @@ std::uint64_t count_taglines(InputFile& file, ShortText& last_line) {
     }
     return count;
   }
-  TextReader::LineCount counted = reader.count_lines();
+  TextReader::LineCount counted = reader.count_lines(&checkpoints);
   if (counted.lines > 0 && reader.seek(counted.last_line_start)) last_line = reader.read_line();
   return counted.lines;
+}
+
+// The second pass: line `line` (1-based) of the reopened file, from the nearest checkpoint.
+ShortText read_line_number(InputFile& file, std::uint64_t line,
+                           const LineCheckpoints& checkpoints) {
+  TextReader reader(file);
+  LineCheckpoints::LineStart start = checkpoints.nearest(line);
+  if (start.line > 1 && !reader.seek(start.offset)) start = {};
+  reader.skip_lines(line - start.line);
+  return reader.read_line();
 }
 
 }  // namespace
@@ -34,20 +46,13 @@ void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
     state.tagline = kNoTagline;
     return;
   }
-  const std::uint64_t count = count_taglines(*file, state.tagline);
+  LineCheckpoints checkpoints;
+  const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints);
   file->close();
 
   file = files.open_text(state.tagline_file);
   const std::uint64_t r = count == 0 ? 0 : random.below(count);
-  if (r >= 1) {
-    if (file) {
-      TextReader reader(*file);
-      reader.skip_lines(r - 1);
-      state.tagline = reader.read_line();
-    } else {
-      state.tagline = ShortText();
-    }
-  }
+  if (r >= 1) state.tagline = file ? read_line_number(*file, r, checkpoints) : ShortText();
   if (file) file->close();
 }
 

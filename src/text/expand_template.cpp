@@ -32,10 +32,14 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
 
+  // Lines are expanded where they lie, with copies in whole steps that may look past their end.
+  static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
+  const ExpandValues values(state);
   TextReader reader(*input);
   TextWriter writer(*output);
   while (!reader.ended()) {
-    if (!writer.write_line(expand_line(reader.read_line(), state))) break;
+    std::string_view line = reader.read_line_view();
+    if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
   }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.

@@ -1,0 +1,126 @@
+// Micro-benchmarks of the hot loops: template lines, the text reader, the tagline count.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/run_state.hpp"
+#include "common/text_reader.hpp"
+#include "text/expand_line.hpp"
+
+namespace luvic {
+namespace {
+
+// An input file over bytes in memory, so that only the reader's own work is measured.
+class MemoryFile final : public InputFile {
+ public:
+  explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
+  ReadResult read(std::span<std::uint8_t> into) override {
+    std::size_t n = std::min(into.size(), bytes_.size() - at_);
+    std::memcpy(into.data(), bytes_.data() + at_, n);
+    at_ += n;
+    return {n, false};
+  }
+  bool seek(std::uint64_t offset) override {
+    at_ = std::min<std::size_t>(offset, bytes_.size());
+    return true;
+  }
+  bool close() override { return true; }
+
+ private:
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+// CR LF lines of 20 to 120 printable bytes, as tagline files and templates hold.
+const std::string& text_lines() {
+  static const std::string bytes = [] {
+    std::string out;
+    unsigned seed = 1;
+    while (out.size() < (64u << 20)) {
+      seed = seed * 1103515245 + 12345;
+      out.append(20 + (seed >> 16) % 101, 'a' + (seed >> 8) % 26);
+      out += "\r\n";
+    }
+    return out;
+  }();
+  return bytes;
+}
+
+RunState sample_state() {
+  RunState state;
+  state.weekday_names[0] = "Sunday";
+  state.weekday = 0;
+  state.year = 2026;
+  state.day = 20;
+  state.month_text = "December";
+  state.active_count = 1048576;
+  state.mail_calls = "DK1AB  PA3XYZ OE1KLM";
+  state.tagline = "A tagline of a typical length, picked at random from the file";
+  state.time_text = "08:15";
+  return state;
+}
+
+void BM_ExpandLine(benchmark::State& run, const char* text) {
+  const ExpandValues values(sample_state());
+  const ShortText line(text);
+  char out[ShortText::kMaxLength + ExpandValues::kSlack];
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(expand_line(line.view(), values, out));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK_CAPTURE(BM_ExpandLine, three_variables,
+                  "Good morning! Today is $d, $D $M $J and there are $A messages today");
+BENCHMARK_CAPTURE(BM_ExpandLine, no_variable,
+                  "An ordinary line of text of about eighty characters without any variable");
+
+void BM_ReadLines(benchmark::State& run) {
+  for (auto _ : run) {
+    MemoryFile file(text_lines());
+    TextReader reader(file);
+    while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line_view());
+  }
+  run.SetBytesProcessed(run.iterations() * text_lines().size());
+}
+BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+
+void BM_CountLines(benchmark::State& run) {
+  for (auto _ : run) {
+    MemoryFile file(text_lines());
+    TextReader reader(file);
+    LineCheckpoints checkpoints;
+    benchmark::DoNotOptimize(reader.count_lines(&checkpoints));
+  }
+  run.SetBytesProcessed(run.iterations() * text_lines().size());
+}
+BENCHMARK(BM_CountLines)->Unit(benchmark::kMillisecond);
+
+// The alternative the count is measured against: the same bytes read into the same 128 KiB
+// blocks, with one memchr per line (lines across a block's end are not joined: a floor).
+void BM_CountLinesMemchrPerLine(benchmark::State& run) {
+  constexpr std::size_t kBlock = 128 * 1024;
+  auto block = std::make_unique<char[]>(kBlock);
+  for (auto _ : run) {
+    MemoryFile file(text_lines());
+    std::size_t lines = 0;
+    for (;;) {
+      ReadResult got = file.read(std::span(reinterpret_cast<std::uint8_t*>(block.get()), kBlock));
+      if (got.count == 0) break;
+      const char* at = block.get();
+      const char* end = at + got.count;
+      while (const void* cr = std::memchr(at, '\r', end - at)) {
+        at = static_cast<const char*>(cr) + 1;
+        ++lines;
+      }
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  run.SetBytesProcessed(run.iterations() * text_lines().size());
+}
+BENCHMARK(BM_CountLinesMemchrPerLine)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace luvic

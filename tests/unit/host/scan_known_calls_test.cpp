@@ -1,0 +1,67 @@
+// The message-base scan's quick look-up of known calls against adding every record's call.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "host/scan_message_base.hpp"
+#include "platform/fake/fake_platform.hpp"
+#include "screen/text_screen.hpp"
+
+namespace luvic {
+namespace {
+
+struct BaseCase {
+  const char* name;
+  int calls;  // distinct calls drawn from
+  int records;
+  int personal_in;  // one record in this many is personal
+};
+
+// Few calls, calls near the list's limit of 36, and many more than the look-up table holds.
+constexpr BaseCase kCases[] = {
+    {"three_calls", 3, 2000, 5},
+    {"thirty_calls", 30, 5000, 20},
+    {"exactly_thirty_six_calls", 36, 5000, 3},
+    {"hundreds_of_calls_in_one_block", 500, 3000, 1},
+    {"similar_calls", 40, 4000, 2},
+};
+
+class ScanKnownCallsTest : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
+  const BaseCase& c = GetParam();
+  std::mt19937 random(c.calls * 7919 + c.records);
+  std::string base;
+  ShortText expected;
+  for (int n = 0; n < c.records; ++n) {
+    std::string record(kRecordSize, ' ');
+    const bool personal = static_cast<int>(random() % c.personal_in) == 0;
+    if (personal) record.replace(0, 2, "PN");
+    // Calls that share most of their bytes, so that a look-up by part of a call would mix them.
+    const unsigned call = random() % c.calls;
+    std::string text =
+        c.calls == 40 ? std::string("AB") + char('0' + call % 4) + char('0' + call / 4 % 10) + "CD"
+                      : "K" + std::to_string(100000 + call).substr(1);
+    record.replace(kCallOffset, kCallLength, text.substr(0, kCallLength));
+    if (personal) add_mail_call(expected, record.substr(kCallOffset, kCallLength));
+    base += record;
+  }
+  if (!expected.empty()) expected.erase(1, 1);
+
+  FakeFileSystem files;
+  files.add_file("TSTHOST.DMS", base);
+  RunState state;
+  state.no_mail_text = "nobody";
+  TextScreen screen;
+  Console console(screen);
+  scan_message_base(state, files, console);
+  EXPECT_EQ(state.mail_calls.view(), expected.empty() ? "nobody" : expected.view());
+  EXPECT_EQ(state.active_count, static_cast<std::uint64_t>(c.records));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ScanKnownCallsTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace luvic

@@ -1,0 +1,90 @@
+// The POSIX output put in place over an old file: the old file's other names keep it whole, the
+// permissions and a symbolic link stay, and nothing temporary is left behind.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.hpp"
+
+namespace luvic {
+namespace {
+
+class PosixOutputSwapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/luvic-swap-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    ASSERT_EQ(chdir(directory_.c_str()), 0);
+  }
+  void TearDown() override {
+    for (const std::string& name : names()) unlink(name.c_str());
+    ASSERT_EQ(chdir("/"), 0);
+    rmdir(directory_.c_str());
+  }
+  static void put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string get(const std::string& name) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(name, std::ios::binary).rdbuf();
+    return bytes.str();
+  }
+  static std::vector<std::string> names() {
+    std::vector<std::string> found;
+    DIR* dir = opendir(".");
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") found.push_back(name);
+    }
+    closedir(dir);
+    return found;
+  }
+  static bool write_output(const std::string& name, const std::string& bytes) {
+    PosixFileSystem files;
+    std::unique_ptr<OutputFile> out = files.create_output(ShortText(name));
+    return out && out->write(bytes) && out->flush() && out->commit();
+  }
+  std::string directory_;
+};
+
+TEST_F(PosixOutputSwapTest, OldFileIsReplacedWholeAndItsOtherNameKeepsIt) {
+  put("TSTLUVIC.TXT", "old\r\n");
+  ASSERT_EQ(link("TSTLUVIC.TXT", "KEPT.TXT"), 0);
+  ASSERT_EQ(chmod("TSTLUVIC.TXT", 0640), 0);
+  ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
+  EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
+  EXPECT_EQ(get("KEPT.TXT"), "old\r\n");
+  struct stat st;
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(names().size(), 2u);  // no temporary file left
+}
+
+TEST_F(PosixOutputSwapTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
+  put("REAL.TXT", "old\r\n");
+  ASSERT_EQ(symlink("REAL.TXT", "TSTLUVIC.TXT"), 0);
+  ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
+  struct stat st;
+  ASSERT_EQ(lstat("TSTLUVIC.TXT", &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(get("REAL.TXT"), "new\r\n");
+  EXPECT_EQ(names().size(), 2u);
+}
+
+TEST_F(PosixOutputSwapTest, NewFileIsCreatedWhenThereIsNoOldOne) {
+  ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
+  EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
+  EXPECT_EQ(names().size(), 1u);
+}
+
+}  // namespace
+}  // namespace luvic
