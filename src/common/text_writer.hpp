@@ -18,6 +18,7 @@ class TextWriter {
   // reach the file in large blocks.
   bool write_line(const ShortText& line) { return write_line(line.view()); }
   bool write_line(std::string_view line);
+  bool write_line(const char* line) { return write_line(std::string_view(line)); }
   // The same in two steps, for a line made in place: room for a line of up to 255 bytes and 16
   // bytes more, and then the line of `length` bytes written there is ended and counted.
   char* line_room();

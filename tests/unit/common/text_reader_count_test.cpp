@@ -214,6 +214,7 @@ class UnseekableFiles final : public FileSystem {
   std::unique_ptr<RecordFile> open_records(const ShortText&) override { return nullptr; }
   std::unique_ptr<OutputFile> create_output(const ShortText&) override { return nullptr; }
   std::string locate(const ShortText&) override { return ""; }
+  std::string locate_output(const ShortText&) override { return ""; }
 
  private:
   std::string bytes_;

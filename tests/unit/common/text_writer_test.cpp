@@ -22,13 +22,15 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
 TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
   FakeFileSystem files;
   files.add_file("OUT.TXT", "old");
-  files.fail(FakeOperation::write, 2);
+  files.fail(FakeOperation::write, 1);
   std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
-  EXPECT_TRUE(writer.write_line("A"));
-  EXPECT_FALSE(writer.write_line("B"));
-  EXPECT_FALSE(writer.write_line("C"));
-  EXPECT_EQ(files.count(FakeOperation::write), 2) << "no write after the failed one";
+  // Lines reach the file in large blocks, so enough of them to pass on several blocks.
+  const ShortText line(std::string(255, 'x'));
+  bool all_written = true;
+  for (int i = 0; i < 5000; ++i) all_written = writer.write_line(line) && all_written;
+  EXPECT_FALSE(all_written);
+  EXPECT_EQ(files.count(FakeOperation::write), 1) << "no write after the failed one";
   EXPECT_FALSE(writer.finish());
   EXPECT_TRUE(writer.failed());
   EXPECT_EQ(files.file("OUT.TXT"), "old");

@@ -147,7 +147,10 @@ class ExpandTemplateLateFailure : public ExpandTemplateTest,
                                   public testing::WithParamInterface<LateFailureCase> {};
 
 TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
-  fake_.files.add_file("LUVIC.TXT", "A\r\nB\r\n");
+  // Long enough that the output reaches the file in more than one block.
+  std::string lines;
+  for (int i = 0; i < 4000; ++i) lines += std::string(200, 'x') + "\r\n";
+  fake_.files.add_file("LUVIC.TXT", lines);
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
   fake_.files.fail(GetParam().operation, GetParam().occurrence);
   EXPECT_THROW(expand(), RunEnded);
