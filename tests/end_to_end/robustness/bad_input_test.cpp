@@ -217,7 +217,7 @@ TEST_P(BadOutputName, EndsAsItShouldAndChangesNothingElse) {
 TEST(BadOutputName, StandardOutputToClosedPipe) {
   ScratchDirectory dir;
   int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
   close(pipe_ends[0]);
   auto before = snapshot(dir.path());
 

@@ -35,7 +35,7 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
   ScratchDirectory dir;
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
   Detached run = start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0]});
   const std::string typed = "a first line $A\r\n";
   ASSERT_EQ(write(pipe_ends[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
@@ -55,13 +55,13 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
 TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
   ScratchDirectory dir;
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
   ASSERT_EQ(grantpt(master), 0);
   ASSERT_EQ(unlockpt(master), 0);
   const std::string terminal = ptsname(master);
   int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
   Detached run =
       start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0], .terminal = terminal.c_str()});
 
