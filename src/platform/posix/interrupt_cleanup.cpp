@@ -31,20 +31,6 @@ void on_interrupt(int) {
   _exit(0);
 }
 
-class BlockedSignals {
- public:
-  BlockedSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : kSignals) sigaddset(&set, s);
-    sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~BlockedSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
- private:
-  sigset_t old_;
-};
-
 }  // namespace
 
 void install_interrupt_cleanup() {
@@ -61,7 +47,7 @@ void install_interrupt_cleanup() {
 }
 
 void set_pending_temporary(const char* path) {
-  BlockedSignals blocked;
+  InterruptsHeld held;
   if (path == nullptr || std::strlen(path) >= sizeof pending_temporary) {
     has_pending_temporary = 0;
     return;
