@@ -4,7 +4,7 @@
 
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "reference_lines.hpp"
+#include "support/reference_lines.hpp"
 #include "require.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint64_t draw = provider.ConsumeIntegral<std::uint16_t>();
   const int fault = provider.ConsumeIntegralInRange<int>(0, 15);
   const std::string bytes = provider.ConsumeRemainingBytesAsString();
-  const std::vector<fuzz::ReferenceLine> lines = fuzz::reference_lines(bytes);
+  const std::vector<reference::ReferenceLine> lines = reference::reference_lines(bytes);
 
   FakeFileSystem files;
   files.add_file("TAGS.TXT", bytes);

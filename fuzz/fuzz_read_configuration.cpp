@@ -4,7 +4,7 @@
 
 #include "config/read_configuration.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "reference_lines.hpp"
+#include "support/reference_lines.hpp"
 #include "require.hpp"
 
 namespace {
@@ -16,7 +16,7 @@ std::string trimmed(const std::string& text) {
 }
 
 // What the file gives, item by item: every field in the order the reader fills it.
-std::vector<std::string> expected_fields(const std::vector<luvic::fuzz::ReferenceLine>& lines) {
+std::vector<std::string> expected_fields(const std::vector<luvic::reference::ReferenceLine>& lines) {
   std::vector<std::string> fields;
   std::size_t next = 0;
   auto significant = [&]() -> bool {
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState state;
   read_configuration(state, files, console);
 
-  std::vector<std::string> fields = expected_fields(fuzz::reference_lines(bytes));
+  std::vector<std::string> fields = expected_fields(reference::reference_lines(bytes));
   std::size_t i = 0;
   for (const ShortText& name : state.weekday_names) require(name == fields[i++]);
   require(state.month_names[0].empty());

@@ -9,29 +9,13 @@
 #include "common/text_reader.hpp"
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/reference_lines.hpp"
 
 namespace luvic {
 namespace {
 
-// The text-file rules written out the plain way: each line with the offset where it starts.
-struct PlainLine {
-  std::string text;  // first 255 bytes
-  std::size_t start;
-};
-
-std::vector<PlainLine> plain_lines(const std::string& bytes) {
-  std::string text = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<PlainLine> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t cr = text.find('\r', i);
-    std::size_t stop = cr == std::string::npos ? text.size() : cr;
-    lines.push_back({text.substr(i, std::min<std::size_t>(stop - i, 255)), i});
-    i = stop + (cr == std::string::npos ? 0 : 1);
-    if (cr != std::string::npos && i < text.size() && text[i] == '\n') ++i;
-  }
-  return lines;
-}
+using reference::reference_lines;
+using reference::ReferenceLine;
 
 // Inputs that stress the rules: line ends, lone LFs, byte 26, long lines, in random mixes.
 std::vector<std::string> generated_inputs() {
@@ -93,7 +77,7 @@ class TextReaderCountTest : public ::testing::TestWithParam<std::size_t> {
 TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<PlainLine> expected = plain_lines(bytes);
+    const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::unique_ptr<InputFile> file = open(bytes);
     TextReader reader(*file);
     TextReader::LineCount counted = reader.count_lines();
@@ -107,7 +91,7 @@ TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
 TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<PlainLine> expected = plain_lines(bytes);
+    const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::unique_ptr<InputFile> file = open(bytes);
     TextReader reader(*file);
     LineCheckpoints checkpoints;
@@ -124,7 +108,7 @@ TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
 TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<PlainLine> expected = plain_lines(bytes);
+    const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::vector<std::uint64_t> skips = sampled(expected.size() + 2);
     for (std::uint64_t skip : skips) {
       std::unique_ptr<InputFile> file = open(bytes);
@@ -140,7 +124,7 @@ TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
   std::mt19937 random(7);
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<PlainLine> expected = plain_lines(bytes);
+    const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::unique_ptr<InputFile> file = open(bytes);
     TextReader reader(*file);
     std::size_t next = 0;
@@ -167,7 +151,7 @@ TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
 TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<PlainLine> expected = plain_lines(bytes);
+    const std::vector<ReferenceLine> expected = reference_lines(bytes);
     files_.add_file("TAGS.TXT", bytes);
     files_.set_read_chunk(GetParam());
     for (std::uint64_t r : sampled(std::max<std::size_t>(expected.size(), 1))) {
@@ -222,7 +206,7 @@ class UnseekableFiles final : public FileSystem {
 
 TEST(PickTaglineUnseekable, EveryDrawGivesItsLine) {
   const std::string bytes = "one\r\ntwo\rthree\nstill three\r\n\r\nsix" + std::string(300, 'z');
-  const std::vector<PlainLine> expected = plain_lines(bytes);
+  const std::vector<ReferenceLine> expected = reference_lines(bytes);
   UnseekableFiles files(bytes);
   for (std::uint64_t r = 0; r < expected.size(); ++r) {
     RunState state;

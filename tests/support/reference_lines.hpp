@@ -1,4 +1,4 @@
-// The DOS text-file rules written out plainly, byte by byte, for the fuzz targets to compare with.
+// The DOS text-file rules written out plainly, for the tests and fuzz targets to compare with.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace luvic::fuzz {
+namespace luvic::reference {
 
 struct ReferenceLine {
   std::uint64_t start = 0;  // byte offset of the line's first character
@@ -30,4 +30,4 @@ inline std::vector<ReferenceLine> reference_lines(std::string_view bytes) {
   return lines;
 }
 
-}  // namespace luvic::fuzz
+}  // namespace luvic::reference
