@@ -15,9 +15,12 @@ struct RunState {
   ShortText no_mail_text;
   ShortText tagline_file;
 
-  // The command line
+  // The command line: the names upper-cased, as the screen shows them, and as typed, which is
+  // the spelling a file is looked for by first.
   ShortText input_name;
   ShortText output_name;
+  ShortText typed_input_name;
+  ShortText typed_output_name;
 
   // TSTHOST.DMS. The count is kept whole: a base of 65,536 records or more shows its true size.
   std::uint64_t active_count = 0;

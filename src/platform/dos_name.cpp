@@ -2,6 +2,7 @@
 #include "platform/dos_name.hpp"
 
 #include <algorithm>
+#include <tuple>
 
 namespace luvic {
 
@@ -23,16 +24,29 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
                     [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
-std::size_t match_dos_name(std::string_view wanted, const std::vector<std::string>& entries) {
-  std::size_t best = std::string::npos;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i] == wanted) return i;
-    if (same_ignoring_case(entries[i], wanted) &&
-        (best == std::string::npos || entries[i] < entries[best])) {
-      best = i;
-    }
+std::string ascii_upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return best;
+  return upper;
+}
+
+std::size_t match_dos_name(std::string_view wanted, const std::vector<std::string>& entries,
+                           const std::function<bool(const std::string&)>& usable) {
+  const std::string upper = ascii_upper(wanted);
+  // (preference, spelling, index): the spelling as given, then upper-cased, then any other.
+  std::vector<std::tuple<int, std::string_view, std::size_t>> candidates;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!same_ignoring_case(entries[i], wanted)) continue;
+    const int preference = entries[i] == wanted ? 0 : entries[i] == upper ? 1 : 2;
+    candidates.emplace_back(preference, entries[i], i);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (const auto& [preference, spelling, index] : candidates) {
+    if (usable(entries[index])) return index;
+  }
+  return std::string::npos;
 }
 
 }  // namespace luvic

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/short_text.hpp"
+#include "platform/file_error.hpp"
 
 namespace luvic {
 
@@ -16,6 +17,15 @@ namespace luvic {
 struct ReadResult {
   std::size_t count = 0;
   bool failed = false;
+};
+
+// Which file an open file is, to tell when two names or descriptors are the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool known = false;
+
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
 // A file open for reading. Reads go on from where the last one stopped.
@@ -34,6 +44,8 @@ class InputFile {
   // Closes the file; false when closing fails. Standard input is left open and closes fine.
   // Destroying an open file closes it.
   virtual bool close() = 0;
+  // Which file this is; unknown for what has no identity (a pipe is still a file here).
+  virtual FileIdentity identity() = 0;
 };
 
 // A file of fixed-size records, open for reading only.
@@ -54,6 +66,7 @@ class RecordFile {
 // The output file being made. Nothing written reaches the output's name until commit succeeds:
 // a file given up (destroyed uncommitted, or failing to commit) leaves the previous output as it
 // was and nothing temporary behind. Special files and standard output are written directly.
+// A committed file is on the disk: a power cut then leaves the old file or the new one, whole.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -67,11 +80,32 @@ class OutputFile {
   virtual bool flush() = 0;
   // Closes the file and puts it in place of the old one; false on failure.
   virtual bool commit() = 0;
+  // Why the first failed write, flush or commit failed.
+  virtual FileError error() const = 0;
+};
+
+// How an output is put in place. The one decision, made alike by a run and by a check.
+enum class OutputWay {
+  replace,   // a new file, complete and synced, renamed over the old one (or made anew)
+  in_place,  // the old file overwritten under a lock, once the new text is complete elsewhere
+  direct,    // standard output or a special file (a device, a FIFO), written as it goes
+  refuse,    // nothing can be written: the I/O error, the old file untouched
+};
+const char* output_way_name(OutputWay way);
+
+struct OutputPlan {
+  OutputWay way = OutputWay::refuse;
+  std::string path;  // the file written, links followed; empty for standard output
+  std::string why;   // for in_place, what keeps the old file from being replaced
+  FileError error;   // for refuse, the system's reason
 };
 
 // Files by name. A name is the program's own (code page 437 bytes, DOS style): at most its first
-// 79 characters count, a backslash separates directories as "/" does, and a name that does not
-// exist as written is looked up ignoring the case of ASCII letters. A directory is never a file.
+// 79 characters count, a backslash separates directories as "/" does, and each part of it is
+// looked up ignoring the case of ASCII letters: among the entries that match and can serve (a
+// directory for a directory part, anything but a directory for the file), the spelling as given,
+// else its upper-cased spelling, else the first in byte order. A new output file is made with the
+// upper-cased spelling. A directory is never a file.
 class FileSystem {
  public:
   FileSystem() = default;
@@ -79,20 +113,22 @@ class FileSystem {
   FileSystem& operator=(const FileSystem&) = delete;
   virtual ~FileSystem() = default;
 
-  // Opens a text file for reading; the empty name is standard input. Null when the file cannot
-  // be opened (absent, refused, a directory).
-  virtual std::unique_ptr<InputFile> open_text(const ShortText& name) = 0;
-  // Opens a record file for reading only. Null when it cannot be opened.
-  virtual std::unique_ptr<RecordFile> open_records(const ShortText& name) = 0;
-  // Starts a new output file under `name`; the empty name is standard output. Null when it
-  // cannot be created (a directory, a missing directory, a read-only file).
-  virtual std::unique_ptr<OutputFile> create_output(const ShortText& name) = 0;
+  // Opens a text file for reading; the empty name is standard input. No file, with the reason,
+  // when it cannot be opened (absent, refused, a directory).
+  virtual Opened<InputFile> open_text(const ShortText& name) = 0;
+  // Opens a record file for reading only. No file, with the reason, when it cannot be opened.
+  virtual Opened<RecordFile> open_records(const ShortText& name) = 0;
+  // Starts a new output file under `name`, put in place as plan_output(name) says; the empty
+  // name is standard output. No file, with the reason, when the plan refuses, when making it
+  // fails, or when the output would be `template_file` itself written as it goes (standard
+  // output that is the template).
+  virtual Opened<OutputFile> create_output(const ShortText& name,
+                                           FileIdentity template_file = {}) = 0;
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
   virtual std::string locate(const ShortText& name) = 0;
-  // Where create_output(name) would write, for reports, without creating or changing anything:
-  // the path, or empty when it could not be created. Empty too for the empty name (standard
-  // output is no file).
-  virtual std::string locate_output(const ShortText& name) = 0;
+  // How create_output(name) would put the output in place, without creating or changing
+  // anything. Standard output (the empty name) is direct, with no path.
+  virtual OutputPlan plan_output(const ShortText& name) = 0;
 };
 
 }  // namespace luvic

@@ -29,6 +29,8 @@ class Terminal {
   virtual TerminalSize size() = 0;
   // Writes bytes to the terminal as they are.
   virtual void write(std::string_view bytes) = 0;
+  // What to write to the terminal should the run be interrupted from now on (empty: nothing).
+  virtual void set_interrupt_text(std::string_view bytes) = 0;
 };
 
 // Where plain lines go when there is no screen to paint.
@@ -40,6 +42,8 @@ class ErrorStream {
   virtual ~ErrorStream() = default;
 
   virtual void write(std::string_view bytes) = 0;
+  // What to write here should the run be interrupted from now on (empty: nothing).
+  virtual void set_interrupt_text(std::string_view bytes) = 0;
 };
 
 }  // namespace luvic

@@ -49,6 +49,13 @@ class Report {
   int missing_ = 0;
 };
 
+// "not found (No such file or directory)": why a file cannot be opened, in the system's words.
+std::string cannot_open(const FileError& error) {
+  const std::string what =
+      error.kind == FileErrorKind::not_found ? "not found" : "cannot be opened";
+  return error.reason.empty() ? what : what + " (" + error.reason + ")";
+}
+
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -90,10 +97,11 @@ constexpr std::uint64_t kAllLines = UINT64_MAX;
 
 void check_configuration(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kConfigurationFile);
-  std::unique_ptr<InputFile> file = files.open_text(name);
+  Opened<InputFile> file = files.open_text(name);
   if (!file) {
     report.line("LUVIC.CFG");
-    report.missing("not found: a run ends at once with \"LUVIC.CFG not found!\"");
+    report.missing(cannot_open(file.error) +
+                   ": a run ends at once with \"LUVIC.CFG not found!\"");
     return;
   }
   report.line("LUVIC.CFG      " + resolved(name, files.locate(name)));
@@ -129,7 +137,8 @@ void check_host(FileSystem& files, Report& report) {
     report.line("TSTHOST.EXE    " + resolved(name, files.locate(name)));
   } else {
     report.line("TSTHOST.EXE");
-    report.missing("not found: a run ends with \"Requires TSTHOST...\"");
+    report.missing(cannot_open(files.open_text(name).error) +
+                   ": a run ends with \"Requires TSTHOST...\"");
   }
 }
 
@@ -137,7 +146,8 @@ void check_message_base(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kMessageBaseFile);
   if (!stage_completes([&](Console& console) { scan_message_base(state, files, console); })) {
     report.line("TSTHOST.DMS");
-    report.missing("not found: a run ends with \"TSTHOST.DMS not found!\"");
+    report.missing(cannot_open(files.open_records(name).error) +
+                   ": a run ends with \"TSTHOST.DMS not found!\"");
     return;
   }
   report.line("TSTHOST.DMS    " + resolved(name, files.locate(name)) + ": " +
@@ -147,11 +157,12 @@ void check_message_base(FileSystem& files, RunState& state, Report& report) {
 
 void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   const ShortText& name = state.tagline_file;
-  std::unique_ptr<InputFile> file = name.empty() ? nullptr : files.open_text(name);
+  Opened<InputFile> file;
+  if (!name.empty()) file = files.open_text(name);
   if (!file) {
     report.line("tagline file   " + (name.empty() ? std::string("(none)") : Report::shown(name)));
-    report.warning(std::string(name.empty() ? "none named" : "not found") + ": every run shows " +
-                   Report::quoted(ShortText(kNoTagline)));
+    report.warning((name.empty() ? std::string("none named") : cannot_open(file.error)) +
+                   ": every run shows " + Report::quoted(ShortText(kNoTagline)));
     return;
   }
   TextReader reader(*file);
@@ -173,15 +184,17 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
     report.line("template       standard input (-I:), read by the run to its end");
     return;
   }
-  std::unique_ptr<InputFile> file = files.open_text(name);
+  Opened<InputFile> file = files.open_text(state.typed_input_name);
   if (!file) {
     report.line("template       " + Report::shown(name));
-    report.missing("cannot be opened: a run shows \"NOT found!!!\" and writes no output");
+    report.missing(cannot_open(file.error) +
+                   ": a run shows \"NOT found!!!\" and writes no output");
     return;
   }
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   file->close();
-  report.line("template       " + resolved(name, files.locate(name)) + ": can be opened");
+  report.line("template       " + resolved(name, files.locate(state.typed_input_name)) +
+              ": can be opened");
   if (line_feeds) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line and the "
@@ -195,13 +208,28 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
     report.line("output         standard output (-O:)");
     return;
   }
-  const std::string path = files.locate_output(name);
-  if (path.empty()) {
-    report.line("output         " + Report::shown(name));
-    report.missing("cannot be created: a run shows \"I/O error!...\" and keeps the old output");
-    return;
+  const OutputPlan plan = files.plan_output(state.typed_output_name);
+  switch (plan.way) {
+    case OutputWay::refuse:
+      report.line("output         " + Report::shown(name));
+      report.missing("cannot be written (" + plan.error.reason +
+                     "): a run shows \"I/O error!...\" and keeps the old output");
+      return;
+    case OutputWay::replace:
+      report.line("output         " + resolved(name, plan.path) +
+                  ": replaced whole by a new file, synced before it takes the name");
+      return;
+    case OutputWay::in_place:
+      report.line("output         " + resolved(name, plan.path) +
+                  ": written in place, since " + plan.why);
+      report.line("               (the new text is made in full elsewhere first, then copied "
+                  "over the old one under a lock)");
+      return;
+    case OutputWay::direct:
+      report.line("output         " + resolved(name, plan.path) +
+                  ": not a regular file, written directly");
+      return;
   }
-  report.line("output         " + resolved(name, path) + ": can be created");
 }
 
 }  // namespace

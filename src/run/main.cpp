@@ -1,4 +1,5 @@
 // The entry point: the POSIX side of the seam, built once and handed to what the arguments ask for.
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -9,19 +10,26 @@
 #include "platform/posix/posix_random.hpp"
 #include "platform/posix/posix_speaker.hpp"
 #include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/standard_descriptors.hpp"
 #include "run/program_mode.hpp"
 
 int main(int argc, char** argv) {
+  luvic::fill_closed_standard_descriptors();
   luvic::install_interrupt_cleanup();
-  std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-  luvic::PosixFileSystem files;
-  luvic::PosixClock clock;
-  luvic::PosixRandom random;
-  luvic::PosixTerminal terminal;
-  luvic::PosixSpeaker speaker(terminal);
-  luvic::PosixErrorStream errors;
-  luvic::PosixMemory memory;
-  luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
-  return luvic::run_mode(arguments, platform);
+    luvic::PosixFileSystem files;
+    luvic::PosixClock clock;
+    luvic::PosixRandom random;
+    luvic::PosixTerminal terminal;
+    luvic::PosixSpeaker speaker(terminal);
+    luvic::PosixErrorStream errors;
+    luvic::PosixMemory memory;
+    luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
+    return luvic::run_mode(arguments, platform);
+  } catch (const std::bad_alloc&) {
+    // Too little memory even to start: nothing was written, and the status is still 0.
+    return 0;
+  }
 }

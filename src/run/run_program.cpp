@@ -1,6 +1,8 @@
 // run_program: the order of the run, start to end, in one place.
 #include "run/run_program.hpp"
 
+#include <new>
+
 #include "common/end_run.hpp"
 #include "common/run_state.hpp"
 #include "config/read_configuration.hpp"
@@ -60,8 +62,18 @@ int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
   try {
     run_stages(arguments, platform, screen, console, display);
   } catch (const RunEnded&) {
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the run ends as a failed output does, every file closed or removed by its
+    // owner on the way here.
+    try {
+      show_io_error(console);
+    } catch (const std::bad_alloc&) {
+    }
   }
-  display.finish();
+  try {
+    display.finish();
+  } catch (const std::bad_alloc&) {
+  }
   if (at_end) *at_end = {screen, console.cursor(), console.current_attribute(),
                          console.normal_attribute()};
   return 0;

@@ -17,8 +17,29 @@ Display::Display(const TextScreen& screen, const Console& console, Terminal& ter
       errors_(errors),
       mode_(decide_screen_mode(terminal.present(), terminal.type())) {}
 
+namespace {
+
+// The normal colours, put back should the run be interrupted after a paint.
+constexpr std::string_view kResetColours = "\x1b[0m";
+
+}  // namespace
+
+std::string Display::plain_lines() const {
+  std::string lines;
+  for (const ShortText& line : console_.plain_log()) {
+    lines += cp437_to_utf8(trim_right(line).view());
+    lines += '\n';
+  }
+  return lines;
+}
+
 void Display::present() {
-  if (mode_ != ScreenMode::painted) return;
+  if (mode_ != ScreenMode::painted) {
+    // An interrupt during the wait that follows still leaves the lines the ending would write.
+    errors_.set_interrupt_text(plain_lines());
+    return;
+  }
+  terminal_.set_interrupt_text(kResetColours);
   std::string bytes = paint_screen(screen_, console_.cursor(), terminal_.size(), !painted_before_);
   // Character 7 in a console text asks for a short beep; one bell stands for all since the last
   // paint.
@@ -33,11 +54,8 @@ void Display::finish() {
     present();
     return;
   }
-  std::string lines;
-  for (const ShortText& line : console_.plain_log()) {
-    lines += cp437_to_utf8(trim_right(line).view());
-    lines += '\n';
-  }
+  const std::string lines = plain_lines();
+  errors_.set_interrupt_text("");
   if (!lines.empty()) errors_.write(lines);
 }
 

@@ -1,6 +1,8 @@
 // Display: shows the in-memory screen on the terminal, or its messages as plain lines.
 #pragma once
 
+#include <string>
+
 #include "platform/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/screen_mode.hpp"
@@ -15,7 +17,8 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  // Before a wait: paints the screen as it stands (nothing in plain mode).
+  // Before a wait: paints the screen as it stands. In plain mode nothing is shown, but the lines
+  // so far are what an interrupt leaves on standard error.
   void present();
   // At the end of the run, whatever its ending: the last paint, or the plain log's lines on
   // standard error, trailing blanks trimmed, as UTF-8.
@@ -24,6 +27,9 @@ class Display {
   ScreenMode mode() const { return mode_; }
 
  private:
+  // The console's messages as plain UTF-8 lines, trailing blanks trimmed.
+  std::string plain_lines() const;
+
   const TextScreen& screen_;
   const Console& console_;
   Terminal& terminal_;

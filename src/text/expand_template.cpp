@@ -8,11 +8,15 @@
 
 namespace luvic {
 
+void show_io_error(Console& console) {
+  console.message_line("\xFE  I/O error!...");
+  console.message_line("");
+}
+
 namespace {
 
 [[noreturn]] void report_io_error(Console& console) {
-  console.message_line("\xFE  I/O error!...");
-  console.message_line("");
+  show_io_error(console);
   end_run();
 }
 
@@ -21,12 +25,15 @@ namespace {
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
                              Display& display) {
   {
-    std::unique_ptr<InputFile> probe = files.open_text(state.input_name);
+    std::unique_ptr<InputFile> probe = files.open_text(state.typed_input_name);
     if (!probe || !probe->close()) return ExpandResult::template_missing;
   }
-  std::unique_ptr<InputFile> input = files.open_text(state.input_name);
+  std::unique_ptr<InputFile> input = files.open_text(state.typed_input_name);
   if (!input) end_run();
-  std::unique_ptr<OutputFile> output = files.create_output(state.output_name);
+  // The reader's buffer is had before the output's temporary file exists.
+  TextReader reader(*input);
+  std::unique_ptr<OutputFile> output =
+      files.create_output(state.typed_output_name, input->identity());
   if (!output) report_io_error(console);
 
   // A template from standard input may be typed by a person: show the screen first.
@@ -35,7 +42,6 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // Lines are expanded where they lie, with copies in whole steps that may look past their end.
   static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
   const ExpandValues values(state);
-  TextReader reader(*input);
   TextWriter writer(*output);
   while (!reader.ended()) {
     std::string_view line = reader.read_line_view();

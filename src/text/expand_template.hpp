@@ -21,4 +21,7 @@ enum class ExpandResult {
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
                              Display& display);
 
+// "■  I/O error!..." and an empty line, at the cursor.
+void show_io_error(Console& console);
+
 }  // namespace luvic

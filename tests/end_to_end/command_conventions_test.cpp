@@ -80,7 +80,7 @@ TEST_F(CommandConventionsTest, CheckFindsNamesAsARunDoes) {
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.out.find("LUVIC.CFG      LUVIC.CFG (found as luvic.cfg)"), std::string::npos)
       << check.out;
-  EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): can be created"),
+  EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): replaced whole"),
             std::string::npos)
       << check.out;
   EXPECT_TRUE(fs::is_empty(host_ / "out"));

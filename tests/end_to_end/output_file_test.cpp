@@ -10,6 +10,7 @@
 
 #include "end_to_end/luvic_run.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/output_stage.hpp"
 
 namespace luvic::e2e {
 namespace {
@@ -95,11 +96,7 @@ TEST_P(Interrupted, RemovesTheTemporaryFileAndKeepsThePreviousOutput) {
   RunDirectory dir = prepared();
   bool saw_temporary = false;
   auto interrupt = [&](pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline && !saw_temporary) {
-      saw_temporary = !leftovers(dir).empty();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    saw_temporary = luvic::test_support::wait_for_output_stage(pid, dir.path());
     kill(pid, GetParam());
   };
   ProcessResult run =

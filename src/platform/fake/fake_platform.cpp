@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/dos_name.hpp"
+#include "platform/output_decision.hpp"
 
 namespace luvic {
 
@@ -21,6 +22,16 @@ const char* operation_name(FakeOperation operation) {
       return "close";
     case FakeOperation::rename:
       return "rename";
+    case FakeOperation::stage:
+      return "stage";
+    case FakeOperation::sync:
+      return "sync";
+    case FakeOperation::lock:
+      return "lock";
+    case FakeOperation::keep:
+      return "keep";
+    case FakeOperation::link:
+      return "link";
   }
   return "?";
 }
@@ -73,6 +84,10 @@ class FakeInputFile final : public InputFile {
     closed_ = true;
     return files_.happens(FakeOperation::close, name_);
   }
+  FileIdentity identity() override {
+    if (name_ == kStandardInput) return {};
+    return {1, std::hash<std::string>{}(name_), true};
+  }
 
  private:
   FakeFileSystem& files_;
@@ -103,35 +118,67 @@ class FakeRecordFile final : public RecordFile {
   std::uint64_t size_;
 };
 
+const FileError kFakeFailure{FileErrorKind::other, "Input/output error (the fake's)"};
+const FileError kFakeRefusal{FileErrorKind::refused, "Operation not permitted (the fake's)"};
+
+// The new text is kept apart until commit, then stored under the name, or appended to standard
+// output. A replace whose old file's metadata cannot be kept is written in place instead, as the
+// real one does.
 class FakeOutputFile final : public OutputFile {
  public:
-  FakeOutputFile(FakeFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+  FakeOutputFile(FakeFileSystem& files, std::string name, OutputWay way, bool exists)
+      : files_(files), name_(std::move(name)), way_(way), exists_(exists) {}
   bool write(std::string_view bytes) override {
-    if (!files_.happens(FakeOperation::write, name_)) return false;
+    if (!files_.happens(FakeOperation::write, name_)) return fail(kFakeFailure);
     pending_.append(bytes);
     return true;
   }
   bool flush() override {
-    if (!files_.happens(FakeOperation::flush, name_)) return false;
+    if (!files_.happens(FakeOperation::flush, name_)) return fail(kFakeFailure);
     if (name_ == kStandardOutput) files_.append_standard_output(pending_), pending_.clear();
     return true;
   }
   bool commit() override {
-    if (!files_.happens(FakeOperation::close, name_)) return false;
+    if (!files_.happens(FakeOperation::close, name_)) return fail(kFakeFailure);
     if (name_ == kStandardOutput) {
       files_.append_standard_output(pending_);
       return true;
     }
-    if (!files_.happens(FakeOperation::rename, name_)) return false;
+    if (way_ == OutputWay::replace) {
+      if (exists_ && !files_.happens(FakeOperation::keep, name_)) {
+        way_ = OutputWay::in_place;  // the old file stays and is written in place
+      } else {
+        if (!files_.happens(FakeOperation::sync, name_)) return fail(kFakeFailure);
+        if (!files_.happens(exists_ ? FakeOperation::rename : FakeOperation::link, name_)) {
+          return fail(kFakeRefusal);
+        }
+        files_.store(name_, std::move(pending_));
+        return true;
+      }
+    }
+    if (!files_.happens(FakeOperation::lock, name_)) return fail(kFakeFailure);
     files_.store(name_, std::move(pending_));
+    // Written in place and not synced: the text is there, but the run reports the failure.
+    if (!files_.happens(FakeOperation::sync, name_)) return fail(kFakeFailure);
     return true;
   }
+  FileError error() const override { return error_; }
 
  private:
+  bool fail(const FileError& error) {
+    if (!error_.failed()) error_ = error;
+    return false;
+  }
+
   FakeFileSystem& files_;
   std::string name_;
+  OutputWay way_;
+  bool exists_;
   std::string pending_;
+  FileError error_;
 };
+
+FileError not_found() { return {FileErrorKind::not_found, "No such file or directory"}; }
 
 }  // namespace
 
@@ -170,9 +217,10 @@ void FakeFileSystem::store(const std::string& name, std::string bytes) {
 }
 
 std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
-  if (files_.count(name)) return name;
+  auto usable = [&](const std::string& stored) { return !files_.at(stored).directory; };
+  if (files_.count(name) && usable(name)) return name;
   std::vector<std::string> stored = names();
-  std::size_t match = match_dos_name(name, stored);
+  std::size_t match = match_dos_name(name, stored, usable);
   if (match == std::string::npos) return std::nullopt;
   return stored[match];
 }
@@ -187,53 +235,77 @@ std::optional<std::string> FakeFileSystem::find_directory(const std::string& dir
       directories.push_back(name.substr(0, slash));
     }
   }
-  std::size_t match = match_dos_name(directory, directories);
+  std::size_t match =
+      match_dos_name(directory, directories, [](const std::string&) { return true; });
   if (match == std::string::npos) return std::nullopt;
   return directories[match];
 }
 
-std::unique_ptr<InputFile> FakeFileSystem::open_text(const ShortText& name) {
+Opened<InputFile> FakeFileSystem::open_text(const ShortText& name) {
   std::string path = name.empty() ? kStandardInput : fake_path(name);
-  if (!happens(FakeOperation::open, path)) return nullptr;
+  if (!happens(FakeOperation::open, path)) return kFakeFailure;
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
   std::optional<std::string> found = find(path);
-  if (!found || files_.at(*found).directory) return nullptr;
+  if (!found) return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory"}
+                                        : not_found();
   return std::make_unique<FakeInputFile>(*this, *found, true);
 }
 
-std::unique_ptr<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
+Opened<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
   std::string path = fake_path(name);
-  if (!happens(FakeOperation::open, path)) return nullptr;
+  if (!happens(FakeOperation::open, path)) return kFakeFailure;
   std::optional<std::string> found = find(path);
-  if (!found || files_.at(*found).directory) return nullptr;
+  if (!found) return not_found();
   return std::make_unique<FakeRecordFile>(*this, *found);
 }
 
-std::unique_ptr<OutputFile> FakeFileSystem::create_output(const ShortText& name) {
-  std::string path = name.empty() ? kStandardOutput : fake_path(name);
-  if (!happens(FakeOperation::open, path)) return nullptr;
-  if (name.empty()) return std::make_unique<FakeOutputFile>(*this, kStandardOutput);
-  if (path.empty() || path.back() == '/') return nullptr;  // a directory
-  std::optional<std::string> existing = find(path);
-  std::string target = existing.value_or(path);
-  std::size_t slash = path.rfind('/');
-  if (!existing && slash != std::string::npos) {
-    // A new file goes into an existing directory only, found as any name is.
-    std::optional<std::string> directory = find_directory(path.substr(0, slash));
-    if (!directory) return nullptr;
-    target = *directory + path.substr(slash);
+OutputPlan FakeFileSystem::plan(const std::string& path) const {
+  OutputFacts facts;
+  std::string target = path;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
+  if (path.empty() || path.back() == '/') {
+    facts.exists = facts.directory = true;  // a name ending in a separator is a directory
+  } else if (std::optional<std::string> existing = find(path)) {
+    target = *existing;
+  } else {
+    // A new file goes into an existing directory only, found as any name is, under the name
+    // upper-cased.
+    std::optional<std::string> found = directory.empty() ? directory : find_directory(directory);
+    if (!found) facts.lookup = not_found();
+    const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    target = (found && !found->empty() ? *found + "/" : "") + ascii_upper(last);
   }
-  auto it = files_.find(target);
-  if (it != files_.end() && (it->second.directory || it->second.read_only)) return nullptr;
-  return std::make_unique<FakeOutputFile>(*this, target);
+  if (auto it = files_.find(target); it != files_.end()) {
+    facts.exists = true;
+    facts.directory = it->second.directory;
+    facts.write_bits = !it->second.read_only;
+    facts.links = it->second.links;
+  }
+  if (closed_directories_.count(directory)) {
+    facts.new_file = {FileErrorKind::refused, "Permission denied (the fake's)"};
+  }
+  OutputPlan decided = decide_output(facts);
+  decided.path = target;
+  return decided;
 }
 
-std::string FakeFileSystem::locate_output(const ShortText& name) {
-  if (name.empty()) return std::string();
-  std::string target = find(dos_path(name)).value_or(dos_path(name));
-  auto it = files_.find(target);
-  if (it != files_.end() && (it->second.directory || it->second.read_only)) return std::string();
-  return target;
+Opened<OutputFile> FakeFileSystem::create_output(const ShortText& name, FileIdentity) {
+  std::string path = name.empty() ? kStandardOutput : fake_path(name);
+  if (!happens(FakeOperation::open, path)) return kFakeFailure;
+  if (name.empty()) {
+    return std::make_unique<FakeOutputFile>(*this, kStandardOutput, OutputWay::direct, false);
+  }
+  OutputPlan decided = plan(path);
+  if (decided.way == OutputWay::refuse) return decided.error;
+  if (!happens(FakeOperation::stage, decided.path)) return kFakeFailure;
+  const bool exists = files_.count(decided.path) > 0;
+  return std::make_unique<FakeOutputFile>(*this, decided.path, decided.way, exists);
+}
+
+OutputPlan FakeFileSystem::plan_output(const ShortText& name) {
+  if (name.empty()) return {OutputWay::direct, "", "", {}};
+  return plan(fake_path(name));
 }
 
 std::string FakeFileSystem::locate(const ShortText& name) {

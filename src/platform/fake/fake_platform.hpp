@@ -15,10 +15,15 @@
 
 namespace luvic {
 
-enum class FakeOperation { open, read, write, flush, close, rename };
+// What the fake can be told to fail. An output's commit is close, then for a replace keep (the
+// old file's owner, mode and attributes; only when there is an old file), sync and rename (link
+// for a new file), for a write in place lock and sync; its creation is open, then stage (the
+// file the new text is made in).
+enum class FakeOperation { open, read, write, flush, close, rename, stage, sync, lock, keep, link };
 inline constexpr FakeOperation kFakeOperations[] = {
-    FakeOperation::open,  FakeOperation::read,  FakeOperation::write,
-    FakeOperation::flush, FakeOperation::close, FakeOperation::rename};
+    FakeOperation::open,  FakeOperation::read, FakeOperation::write, FakeOperation::flush,
+    FakeOperation::close, FakeOperation::rename, FakeOperation::stage, FakeOperation::sync,
+    FakeOperation::lock,  FakeOperation::keep, FakeOperation::link};
 const char* operation_name(FakeOperation operation);
 
 class FakeFileSystem final : public FileSystem {
@@ -27,6 +32,11 @@ class FakeFileSystem final : public FileSystem {
   void add_directory(const std::string& name) { files_[name] = {"", true}; }
   // An existing file that may not be written.
   void make_read_only(const std::string& name) { files_[name].read_only = true; }
+  // A file with several hard links: replacing it would split them, so it is written in place.
+  void set_links(const std::string& name, unsigned long links) { files_[name].links = links; }
+  // A directory ("" is the current one) that takes no new file: an existing output there is
+  // written in place.
+  void close_directory(const std::string& directory) { closed_directories_.insert(directory); }
   void remove(const std::string& name) { files_.erase(name); }
   // The contents of a file, or nothing when there is no such file.
   std::optional<std::string> file(const std::string& name) const;
@@ -45,11 +55,12 @@ class FakeFileSystem final : public FileSystem {
   // the output counts as an open too ("open TSTLUVIC.TXT").
   const std::vector<std::string>& events() const { return events_; }
 
-  std::unique_ptr<InputFile> open_text(const ShortText& name) override;
-  std::unique_ptr<RecordFile> open_records(const ShortText& name) override;
-  std::unique_ptr<OutputFile> create_output(const ShortText& name) override;
+  Opened<InputFile> open_text(const ShortText& name) override;
+  Opened<RecordFile> open_records(const ShortText& name) override;
+  Opened<OutputFile> create_output(const ShortText& name,
+                                   FileIdentity template_file = {}) override;
   std::string locate(const ShortText& name) override;
-  std::string locate_output(const ShortText& name) override;
+  OutputPlan plan_output(const ShortText& name) override;
 
   // For the fakes' files: counts the operation and tells whether it is to fail.
   bool happens(FakeOperation operation, const std::string& name);
@@ -64,13 +75,17 @@ class FakeFileSystem final : public FileSystem {
     std::string bytes;
     bool directory = false;
     bool read_only = false;
+    unsigned long links = 1;
   };
+  // How an output named `path` (the fake's form) would be put in place, and the stored name.
+  OutputPlan plan(const std::string& path) const;
   // The stored name `name` stands for under the DOS rules, or nothing.
   std::optional<std::string> find(const std::string& name) const;
   // The stored spelling of a directory: one added as such, or the folder of a stored file.
   std::optional<std::string> find_directory(const std::string& directory) const;
 
   std::map<std::string, Entry> files_;
+  std::set<std::string> closed_directories_;
   std::string standard_input_;
   std::string standard_output_;
   std::size_t read_chunk_ = SIZE_MAX;
@@ -114,17 +129,21 @@ class FakeTerminal final : public Terminal {
   TerminalSize terminal_size{25, 80};
   std::string written;
   std::vector<std::size_t> paints;  // the length of `written` after each write
+  std::string interrupt_text;       // what an interrupt would write now
 
   bool present() override { return is_present; }
   Type type() override { return terminal_type; }
   TerminalSize size() override { return terminal_size; }
   void write(std::string_view bytes) override;
+  void set_interrupt_text(std::string_view bytes) override { interrupt_text = bytes; }
 };
 
 class FakeErrorStream final : public ErrorStream {
  public:
   std::string written;
+  std::string interrupt_text;  // what an interrupt would write now
   void write(std::string_view bytes) override { written.append(bytes); }
+  void set_interrupt_text(std::string_view bytes) override { interrupt_text = bytes; }
 };
 
 class FakeMemory final : public MemorySource {

@@ -1,26 +1,32 @@
-// What an interrupted run must still do: remove its temporary output and reset the terminal.
+// What an interrupted run must still do: remove its temporary output and leave the terminal or
+// standard error as the run's ending would have.
 #pragma once
 
 #include <signal.h>
 
+#include <string_view>
+
 namespace luvic {
 
-// Catches SIGINT, SIGTERM and SIGHUP: the handler removes the pending temporary file, resets the
-// painted terminal's colours and ends the process with status 0. Ignores SIGPIPE, so that output
-// to a closed pipe is a write error like any other.
+// Catches every signal that would otherwise end the process and that a process may catch (INT,
+// TERM, HUP, QUIT, USR1, USR2, ALRM and their like), except those inherited as ignored, which
+// stay ignored: the handler removes the pending temporary file, silences the speaker, writes
+// what was set for an interrupt, and ends the process with status 0. Ignores SIGPIPE and
+// SIGXFSZ, so that a closed pipe or a file over the size limit is a write error like any other.
 void install_interrupt_cleanup();
 
-// The temporary output file being written, or none (nullptr).
+// The named temporary output file being written, or none (nullptr).
 void set_pending_temporary(const char* path);
-// The terminal to reset when the run is interrupted after painting, or -1.
-void set_painted_terminal(int fd);
+// Bytes to write to `fd` if the run is interrupted from now on (an empty text: nothing). Kept
+// for the terminal and for standard error apart.
+void set_interrupt_text(int fd, std::string_view bytes);
 
 // The virtual console whose speaker may be sounding, or -1: the handler silences it, since a
 // tone started there sounds on after the process has gone.
 void set_sounding_speaker(int fd);
 
-// Holds SIGINT, SIGTERM and SIGHUP back while in scope, so that a temporary file cannot be left
-// behind between its creation and set_pending_temporary.
+// Holds every handled signal back while in scope: a temporary file cannot be left behind between
+// its creation and set_pending_temporary, nor an output written in place be left half done.
 class InterruptsHeld {
  public:
   InterruptsHeld();

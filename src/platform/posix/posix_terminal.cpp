@@ -45,8 +45,11 @@ TerminalSize PosixTerminal::size() {
 
 void PosixTerminal::write(std::string_view bytes) {
   if (fd_ < 0) return;
-  set_painted_terminal(fd_);
   write_all(fd_, bytes);
+}
+
+void PosixTerminal::set_interrupt_text(std::string_view bytes) {
+  if (fd_ >= 0) luvic::set_interrupt_text(fd_, bytes);
 }
 
 bool PosixTerminal::is_virtual_console() {
@@ -55,5 +58,9 @@ bool PosixTerminal::is_virtual_console() {
 }
 
 void PosixErrorStream::write(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+
+void PosixErrorStream::set_interrupt_text(std::string_view bytes) {
+  luvic::set_interrupt_text(STDERR_FILENO, bytes);
+}
 
 }  // namespace luvic

@@ -14,6 +14,7 @@ class PosixTerminal final : public Terminal {
   Type type() override;
   TerminalSize size() override;
   void write(std::string_view bytes) override;
+  void set_interrupt_text(std::string_view bytes) override;
 
   // A Linux virtual console, whose speaker can sound a tone.
   bool is_virtual_console();
@@ -26,6 +27,7 @@ class PosixTerminal final : public Terminal {
 class PosixErrorStream final : public ErrorStream {
  public:
   void write(std::string_view bytes) override;
+  void set_interrupt_text(std::string_view bytes) override;
 };
 
 }  // namespace luvic

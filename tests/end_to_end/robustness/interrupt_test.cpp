@@ -7,27 +7,16 @@
 #include <csignal>
 
 #include "end_to_end/robustness/run_detached.hpp"
+#include "support/output_stage.hpp"
 
 namespace luvic::robustness {
 namespace {
 
 const std::string kOldOutput = "the previous output\r\n";
 
-bool temporary_exists(const fs::path& directory) {
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.path().filename().string().rfind(".TSTLUVIC.TXT.luvic-", 0) == 0) return true;
-  }
-  return false;
-}
-
-// Waits until the run has its temporary output open, and so is reading standard input.
-bool wait_for_temporary(const fs::path& directory) {
-  for (int i = 0; i < 2500; ++i) {
-    if (temporary_exists(directory)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
+using luvic::test_support::holds_output_stage;
+using luvic::test_support::stray_entries;
+using luvic::test_support::wait_for_output_stage;
 
 class Interrupt : public testing::TestWithParam<int> {};
 
@@ -40,7 +29,8 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
   const std::string typed = "a first line $A\r\n";
   ASSERT_EQ(write(pipe_ends[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
-  ASSERT_TRUE(wait_for_temporary(dir.path()));
+  // With its output begun, the run is reading standard input.
+  ASSERT_TRUE(wait_for_output_stage(run.pid, dir.path()));
   kill(run.pid, GetParam());
   Finished finished = wait_detached(run, std::chrono::seconds(10));
   close(pipe_ends[1]);
@@ -48,7 +38,7 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
   EXPECT_FALSE(finished.timed_out);
   EXPECT_TRUE(finished.exited);
   EXPECT_EQ(finished.status, 0);
-  EXPECT_FALSE(temporary_exists(dir.path()));
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
 }
 
@@ -78,8 +68,8 @@ TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
       painted.append(bytes, static_cast<std::size_t>(n));
     }
   };
-  for (int i = 0; i < 2500 && !temporary_exists(dir.path()); ++i) drain(2);
-  ASSERT_TRUE(temporary_exists(dir.path()));
+  for (int i = 0; i < 2500 && !holds_output_stage(run.pid, dir.path()); ++i) drain(2);
+  ASSERT_TRUE(holds_output_stage(run.pid, dir.path()));
   drain(50);
   ASSERT_NE(painted.find("\x1b[2J"), std::string::npos) << "the screen was not painted";
   kill(run.pid, GetParam());
@@ -89,7 +79,7 @@ TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
   close(pipe_ends[1]);
 
   EXPECT_EQ(finished.status, 0);
-  EXPECT_FALSE(temporary_exists(dir.path()));
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
   const std::string kReset = "\x1b[0m";
   ASSERT_GE(painted.size(), kReset.size());

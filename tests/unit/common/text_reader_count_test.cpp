@@ -183,6 +183,7 @@ class UnseekableFile final : public InputFile {
   }
   bool seek(std::uint64_t) override { return false; }
   bool close() override { return true; }
+  FileIdentity identity() override { return {}; }
 
  private:
   std::string bytes_;
@@ -192,13 +193,13 @@ class UnseekableFile final : public InputFile {
 class UnseekableFiles final : public FileSystem {
  public:
   explicit UnseekableFiles(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::unique_ptr<InputFile> open_text(const ShortText&) override {
+  Opened<InputFile> open_text(const ShortText&) override {
     return std::make_unique<UnseekableFile>(bytes_);
   }
-  std::unique_ptr<RecordFile> open_records(const ShortText&) override { return nullptr; }
-  std::unique_ptr<OutputFile> create_output(const ShortText&) override { return nullptr; }
+  Opened<RecordFile> open_records(const ShortText&) override { return nullptr; }
+  Opened<OutputFile> create_output(const ShortText&, FileIdentity) override { return nullptr; }
   std::string locate(const ShortText&) override { return ""; }
-  std::string locate_output(const ShortText&) override { return ""; }
+  OutputPlan plan_output(const ShortText&) override { return {}; }
 
  private:
   std::string bytes_;

@@ -143,20 +143,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLargeMessageBase,
 class OpenRecordingFileSystem final : public FileSystem {
  public:
   explicit OpenRecordingFileSystem(FileSystem& inner) : inner_(inner) {}
-  std::unique_ptr<InputFile> open_text(const ShortText& name) override {
+  Opened<InputFile> open_text(const ShortText& name) override {
     calls.push_back("open_text " + std::string(name.view()));
     return inner_.open_text(name);
   }
-  std::unique_ptr<RecordFile> open_records(const ShortText& name) override {
+  Opened<RecordFile> open_records(const ShortText& name) override {
     calls.push_back("open_records " + std::string(name.view()));
     return inner_.open_records(name);
   }
-  std::unique_ptr<OutputFile> create_output(const ShortText& name) override {
+  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file) override {
     calls.push_back("create_output " + std::string(name.view()));
-    return inner_.create_output(name);
+    return inner_.create_output(name, template_file);
   }
   std::string locate(const ShortText& name) override { return inner_.locate(name); }
-  std::string locate_output(const ShortText& name) override { return inner_.locate_output(name); }
+  OutputPlan plan_output(const ShortText& name) override { return inner_.plan_output(name); }
 
   std::vector<std::string> calls;
 

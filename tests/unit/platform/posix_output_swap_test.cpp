@@ -1,8 +1,9 @@
-// The POSIX output put in place over an old file: the old file's other names keep it whole, the
-// permissions and a symbolic link stay, and nothing temporary is left behind.
+// The POSIX output put in place over an old file: hard links stay together, the permissions and
+// a symbolic link stay, and nothing temporary is left behind.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -55,18 +56,54 @@ class PosixOutputSwapTest : public ::testing::Test {
   std::string directory_;
 };
 
-TEST_F(PosixOutputSwapTest, OldFileIsReplacedWholeAndItsOtherNameKeepsIt) {
-  put("TSTLUVIC.TXT", "old\r\n");
-  ASSERT_EQ(link("TSTLUVIC.TXT", "KEPT.TXT"), 0);
+TEST_F(PosixOutputSwapTest, ReplacedFileKeepsItsModeAndAttributes) {
+  put("TSTLUVIC.TXT", "old, and longer than the new text\r\n");
   ASSERT_EQ(chmod("TSTLUVIC.TXT", 0640), 0);
+  const bool attributes = setxattr("TSTLUVIC.TXT", "user.origin", "host", 4, 0) == 0;
+  struct stat before;
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &before), 0);
   ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
   EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
-  EXPECT_EQ(get("KEPT.TXT"), "old\r\n");
   struct stat st;
   ASSERT_EQ(stat("TSTLUVIC.TXT", &st), 0);
+  EXPECT_NE(st.st_ino, before.st_ino) << "replaced by a new file";
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(st.st_nlink, 1u);
-  EXPECT_EQ(names().size(), 2u);  // no temporary file left
+  EXPECT_EQ(st.st_uid, before.st_uid);
+  EXPECT_EQ(st.st_gid, before.st_gid);
+  if (attributes) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr("TSTLUVIC.TXT", "user.origin", value, sizeof value), 4);
+    EXPECT_STREQ(value, "host");
+  }
+  EXPECT_EQ(names().size(), 1u);  // no temporary file left
+}
+
+TEST_F(PosixOutputSwapTest, HardLinkedFileIsWrittenInPlaceForEveryName) {
+  put("TSTLUVIC.TXT", "old, and longer than the new text\r\n");
+  ASSERT_EQ(link("TSTLUVIC.TXT", "KEPT.TXT"), 0);
+  struct stat before;
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &before), 0);
+  ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
+  EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
+  EXPECT_EQ(get("KEPT.TXT"), "new\r\n");
+  struct stat st;
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &st), 0);
+  EXPECT_EQ(st.st_ino, before.st_ino);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(names().size(), 2u);
+}
+
+TEST_F(PosixOutputSwapTest, InPlaceOutputGivenUpLeavesTheOldText) {
+  put("TSTLUVIC.TXT", "old\r\n");
+  ASSERT_EQ(link("TSTLUVIC.TXT", "KEPT.TXT"), 0);
+  {
+    PosixFileSystem files;
+    Opened<OutputFile> out = files.create_output(ShortText("TSTLUVIC.TXT"));
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out->write("new text\r\n") && out->flush());
+  }
+  EXPECT_EQ(get("TSTLUVIC.TXT"), "old\r\n");
+  EXPECT_EQ(names().size(), 2u);
 }
 
 TEST_F(PosixOutputSwapTest, SymbolicLinkStaysAndItsTargetIsReplaced) {

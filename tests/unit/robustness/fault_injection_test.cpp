@@ -1,5 +1,5 @@
-// Every open, read, write, flush, close and rename of a run made to fail in turn: each run ends
-// the way its failure calls for, changes no input, and leaves the old output or a whole new one.
+// Every operation of a run on its files made to fail in turn: each run ends the way its failure
+// calls for, changes no input, and leaves the old output or a whole new one.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -34,9 +34,14 @@ enum class Ending {
   template_missing,       // "NOT found!!!" and the tone
   silent_end,             // no message, no output
   io_error,               // "■  I/O error!...", the old output kept
+  io_error_written,       // "■  I/O error!...", though the new output was written in place
   same_output,            // the failure goes unnoticed: the output a clean run writes
   whole_output,           // some value differs, but the output is written whole
 };
+
+// How the output is put in place: replaced by a new file, or written in place where its
+// directory takes no new file.
+enum class Way { any, replace, in_place };
 
 // Where each operation of a run happens, the n-th time it touches that file (0: every time),
 // and how the run must end when it fails there.
@@ -44,6 +49,7 @@ struct FailurePoint {
   std::string event;
   int nth;
   Ending ending;
+  Way way = Way::any;
 };
 const FailurePoint kFailurePoints[] = {
     {"open LUVIC.CFG", 1, Ending::configuration_missing},
@@ -68,6 +74,13 @@ const FailurePoint kFailurePoints[] = {
     {"flush TSTLUVIC.TXT", 0, Ending::io_error},
     {"close TSTLUVIC.TXT", 0, Ending::io_error},
     {"rename TSTLUVIC.TXT", 0, Ending::io_error},
+    {"link TSTLUVIC.TXT", 0, Ending::io_error},
+    {"stage TSTLUVIC.TXT", 0, Ending::io_error},
+    {"sync TSTLUVIC.TXT", 0, Ending::io_error, Way::replace},
+    // The old file's owner or attributes cannot be kept: it is written in place instead.
+    {"keep TSTLUVIC.TXT", 0, Ending::same_output},
+    {"lock TSTLUVIC.TXT", 0, Ending::io_error},
+    {"sync TSTLUVIC.TXT", 0, Ending::io_error_written, Way::in_place},
 };
 
 const char* message_of(Ending ending) {
@@ -81,6 +94,7 @@ const char* message_of(Ending ending) {
     case Ending::template_missing:
       return "Inputfile  : LUVIC.TXT NOT found!!!\n";
     case Ending::io_error:
+    case Ending::io_error_written:
       return "\xE2\x96\xA0  I/O error!...\n";
     default:
       return nullptr;
@@ -91,9 +105,10 @@ struct FakeRun {
   FakePlatform fake;
   int status = -1;
 
-  FakeRun(bool old_output, std::size_t read_chunk) {
+  FakeRun(Way way, bool old_output, std::size_t read_chunk) {
     for (const auto& [name, bytes] : kInputs) fake.files.add_file(name, bytes);
     if (old_output) fake.files.add_file(kOutput, kOldOutput);
+    if (way == Way::in_place) fake.files.close_directory("");
     fake.files.set_read_chunk(read_chunk);
     fake.random.draws = {2};
   }
@@ -117,9 +132,10 @@ std::pair<std::string, int> point_of(const std::vector<std::string>& events,
   return {"", 0};
 }
 
-const FailurePoint* expectation_for(const std::pair<std::string, int>& point) {
+const FailurePoint* expectation_for(const std::pair<std::string, int>& point, Way way) {
   for (const FailurePoint& candidate : kFailurePoints) {
-    if (candidate.event == point.first && (candidate.nth == 0 || candidate.nth == point.second)) {
+    if (candidate.event == point.first && (candidate.nth == 0 || candidate.nth == point.second) &&
+        (candidate.way == Way::any || candidate.way == way)) {
       return &candidate;
     }
   }
@@ -132,11 +148,13 @@ int lines_in(const std::string& bytes) {
   return lines;
 }
 
-class FaultInjection : public testing::TestWithParam<std::tuple<bool, std::size_t>> {};
+class FaultInjection : public testing::TestWithParam<std::tuple<Way, bool, std::size_t>> {};
 
 TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
-  const auto [old_output, read_chunk] = GetParam();
-  FakeRun clean(old_output, read_chunk);
+  const auto [way, old_output, read_chunk] = GetParam();
+  // Without an old output a closed directory takes nothing: that is the I/O error, tested apart.
+  if (way == Way::in_place && !old_output) GTEST_SKIP() << "nothing to write in place";
+  FakeRun clean(way, old_output, read_chunk);
   clean.go();
   ASSERT_TRUE(clean.fake.errors.written.empty()) << clean.fake.errors.written;
   const std::string clean_output = clean.fake.files.file(kOutput).value_or("");
@@ -146,11 +164,11 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
   for (FakeOperation operation : kFakeOperations) {
     for (int occurrence = 1; occurrence <= clean.fake.files.count(operation); ++occurrence) {
       const auto point = point_of(clean.fake.files.events(), operation, occurrence);
-      const FailurePoint* expected = expectation_for(point);
+      const FailurePoint* expected = expectation_for(point, way);
       ASSERT_NE(expected, nullptr) << "no expectation for " << point.first << " #" << point.second;
       SCOPED_TRACE(point.first + " #" + std::to_string(point.second) + " fails");
 
-      FakeRun run(old_output, read_chunk);
+      FakeRun run(way, old_output, read_chunk);
       run.fake.files.fail(operation, occurrence);
       run.go();
       ++injected;
@@ -172,6 +190,7 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
           EXPECT_EQ(output, clean_output);
           break;
         case Ending::whole_output:
+        case Ending::io_error_written:
           ASSERT_TRUE(output.has_value());
           EXPECT_EQ(lines_in(*output), kTemplateLines);
           EXPECT_EQ(output->substr(output->size() - 2), "\r\n");
@@ -192,12 +211,15 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OldOutputAndReadSize, FaultInjection,
-                         testing::Combine(testing::Bool(),
+                         testing::Combine(testing::Values(Way::replace, Way::in_place),
+                                          testing::Bool(),
                                           testing::Values(std::size_t{7}, std::size_t{4096})),
                          [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
-                           return std::string(std::get<0>(info.param) ? "OldOutput"
-                                                                      : "NoOldOutput") +
-                                  "Reads" + std::to_string(std::get<1>(info.param));
+                           return std::string(std::get<0>(info.param) == Way::replace
+                                                  ? "Replaced"
+                                                  : "InPlace") +
+                                  (std::get<1>(info.param) ? "OldOutput" : "NoOldOutput") +
+                                  "Reads" + std::to_string(std::get<2>(info.param));
                          });
 
 }  // namespace

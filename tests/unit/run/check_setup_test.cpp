@@ -92,7 +92,7 @@ TEST_F(CheckSetupTest, CleanSetUpGivesZeroAndNamesEveryItemWithItsLine) {
            "personal mail ($P): \"DK1AB  OE1KLM\"\n",
            "tagline file   TAGLINES.TXT: 3 lines\n",
            "template       LUVIC.TXT: can be opened\n",
-           "output         TSTLUVIC.TXT: can be created\n",
+           "output         TSTLUVIC.TXT: replaced whole by a new file",
            "All is in place",
        }) {
     EXPECT_NE(report().find(expected), std::string::npos) << expected << "\nin:\n" << report();
@@ -219,30 +219,30 @@ const BrokenCase kBrokenCases[] = {
      },
      "LUVIC.CFG ends before June"},
     {"NoConfiguration", [](FakeFileSystem& f) { f.remove("LUVIC.CFG"); },
-     "MISSING: not found: a run ends at once with \"LUVIC.CFG not found!\""},
+     "MISSING: not found (No such file or directory): a run ends at once with \"LUVIC.CFG not found!\""},
     {"NoHostProgram", [](FakeFileSystem& f) { f.remove("TSTHOST.EXE"); },
-     "MISSING: not found: a run ends with \"Requires TSTHOST...\""},
+     "MISSING: not found (No such file or directory): a run ends with \"Requires TSTHOST...\""},
     {"HostProgramIsADirectory",
      [](FakeFileSystem& f) {
        f.remove("TSTHOST.EXE");
        f.add_directory("TSTHOST.EXE");
      },
-     "MISSING: not found: a run ends with \"Requires TSTHOST...\""},
+     "MISSING: cannot be opened (Is a directory): a run ends with \"Requires TSTHOST...\""},
     {"NoMessageBase", [](FakeFileSystem& f) { f.remove("TSTHOST.DMS"); },
-     "MISSING: not found: a run ends with \"TSTHOST.DMS not found!\""},
+     "MISSING: not found (No such file or directory): a run ends with \"TSTHOST.DMS not found!\""},
     {"NoTaglineFile", [](FakeFileSystem& f) { f.remove("TAGLINES.TXT"); },
-     "warning: not found: every run shows \"\u25a0 No TagLiNe AvailaBle...\""},
+     "warning: not found (No such file or directory): every run shows \"\u25a0 No TagLiNe AvailaBle...\""},
     {"TaglineFileWithLineFeedLineEnds",
      [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", "one\ntwo\nthree\n"); },
      "warning: its lines end with line feeds alone"},
     {"NoTemplate", [](FakeFileSystem& f) { f.remove("LUVIC.TXT"); },
-     "MISSING: cannot be opened: a run shows \"NOT found!!!\" and writes no output"},
+     "MISSING: not found (No such file or directory): a run shows \"NOT found!!!\" and writes no output"},
     {"ReadOnlyOutput",
      [](FakeFileSystem& f) {
        f.add_file("TSTLUVIC.TXT", "old");
        f.make_read_only("TSTLUVIC.TXT");
      },
-     "MISSING: cannot be created"},
+     "MISSING: cannot be written (The file is read-only): a run shows \"I/O error!...\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),

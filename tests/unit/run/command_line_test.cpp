@@ -17,6 +17,12 @@ struct CommandLineCase {
   bool usage = false;
 };
 
+std::string upper_cased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+  return upper;
+}
+
 const std::string k90 = std::string(90, 'n');
 
 const CommandLineCase kCases[] = {
@@ -38,7 +44,11 @@ const CommandLineCase kCases[] = {
     {"MarkerInsideTheOtherName", {"-O:X-I:Y"}, "Y", "X-I:Y"},
     {"OnlyTheFirstMarkerCounts", {"-I:A.TXT", "-I:B.TXT"}, "A.TXT", "TSTLUVIC.TXT"},
     {"MarkerInsideAnArgument", {"xx-I:A.TXT"}, "A.TXT", "TSTLUVIC.TXT"},
-    {"BlankInsideAnArgumentEndsTheName", {"-I:A B.TXT"}, "A", "TSTLUVIC.TXT"},
+    {"BlankInsideAnArgumentIsPartOfTheName", {"-O:my file.txt"}, "LUVIC.TXT", "MY FILE.TXT"},
+    {"BlankBeforeAnotherOptionEndsTheName", {"-I:a b.txt -o:c d.txt"}, "A B.TXT", "C D.TXT"},
+    {"BlankBeforeAnotherOptionTheOtherWayRound", {"-o:out -i:in"}, "IN", "OUT"},
+    {"BlankBeforeOtherTextStaysInTheName", {"-I:a -x:b"}, "A -X:B", "TSTLUVIC.TXT"},
+    {"TrailingBlankStaysInTheName", {"-I:a ", "-O:b"}, "A ", "B"},
     {"MisspelledOptionIsIgnored", {"-X:A.TXT", "/I:B"}, "LUVIC.TXT", "TSTLUVIC.TXT"},
     // The joined text keeps 255 characters: a marker behind them is not seen.
     {"CommandTextIsCutAt255", {std::string(260, 'x'), "-O:Z"}, "LUVIC.TXT", "TSTLUVIC.TXT"},
@@ -57,6 +67,9 @@ TEST_P(CommandLine, GivesTheNamesAndTheUsageQuestion) {
   parse_command_line(arguments, state);
   EXPECT_EQ(state.input_name.view(), GetParam().input_name);
   EXPECT_EQ(state.output_name.view(), GetParam().output_name);
+  // The typed names are the same names before upper-casing.
+  EXPECT_EQ(upper_cased(state.typed_input_name.view()), GetParam().input_name);
+  EXPECT_EQ(upper_cased(state.typed_output_name.view()), GetParam().output_name);
   EXPECT_EQ(usage_requested(arguments), GetParam().usage);
 }
 

@@ -20,12 +20,16 @@ const char kIoError[] = "\xFE  I/O error!...";
 class ExpandTemplateTest : public testing::Test {
  protected:
   ExpandTemplateTest() {
-    state_.input_name = "LUVIC.TXT";
-    state_.output_name = "TSTLUVIC.TXT";
+    name_files("LUVIC.TXT", "TSTLUVIC.TXT");
     state_.day = 5;
     console_.move_cursor(1, 24);
   }
   ExpandResult expand() { return expand_template(state_, fake_.files, console_, display_); }
+  // The names as the command line gives them, typed in capitals.
+  void name_files(const char* input, const char* output) {
+    state_.input_name = state_.typed_input_name = input;
+    state_.output_name = state_.typed_output_name = output;
+  }
   std::vector<std::string> messages() const {
     std::vector<std::string> lines;
     for (const ShortText& line : console_.plain_log()) lines.emplace_back(line.view());
@@ -169,8 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateLateFailure,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
-  state_.input_name = "";
-  state_.output_name = "";
+  name_files("", "");
   fake_.files.set_standard_input("X$D\rY\032Z");
   EXPECT_EQ(expand(), ExpandResult::done);
   EXPECT_EQ(fake_.files.standard_output(), "X5\r\nY\r\n");
@@ -178,7 +181,7 @@ TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
 }
 
 TEST_F(ExpandTemplateTest, TemplateThatIsItsOwnOutputIsReadWhole) {
-  state_.output_name = "LUVIC.TXT";
+  name_files("LUVIC.TXT", "LUVIC.TXT");
   fake_.files.add_file("LUVIC.TXT", "A$D\r\nB\r\n");
   EXPECT_EQ(expand(), ExpandResult::done);
   EXPECT_EQ(fake_.files.file("LUVIC.TXT"), "A5\r\nB\r\n");

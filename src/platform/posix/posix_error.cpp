@@ -1,0 +1,52 @@
+// error_from_errno.
+#include "platform/posix/posix_error.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace luvic {
+
+namespace {
+
+FileErrorKind kind_of(int error_number) {
+  switch (error_number) {
+    case 0:
+      return FileErrorKind::none;
+    case ENOENT:
+    case ENOTDIR:
+      return FileErrorKind::not_found;
+    case EACCES:
+    case EPERM:
+    case ELOOP:
+      return FileErrorKind::refused;
+    case EROFS:
+      return FileErrorKind::read_only_file_system;
+    case ENOSPC:
+    case EDQUOT:
+      return FileErrorKind::no_space;
+    case EFBIG:
+      return FileErrorKind::too_large;
+    case EISDIR:
+      return FileErrorKind::is_directory;
+    case ENAMETOOLONG:
+      return FileErrorKind::name_too_long;
+    case ENXIO:
+      return FileErrorKind::no_reader;
+    case EWOULDBLOCK:
+      return FileErrorKind::busy;
+    default:
+      return FileErrorKind::other;
+  }
+}
+
+}  // namespace
+
+FileError error_from_errno(int error_number) {
+  const FileErrorKind kind = kind_of(error_number);
+  if (kind == FileErrorKind::none) return {};
+  // ENXIO's text ("No such device or address") says nothing to a person about a FIFO.
+  if (error_number == ENXIO) return {kind, "No process reads this FIFO"};
+  return {kind, std::strerror(error_number)};
+}
+
+}  // namespace luvic
