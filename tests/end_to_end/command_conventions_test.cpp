@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/run_command.hpp"
 
 namespace luvic {
@@ -30,12 +31,12 @@ class CommandConventionsTest : public ::testing::Test {
     char pattern[] = "/tmp/luvic-conventions-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     host_ = pattern;
-    fs::copy(LUVIC_EXAMPLES, host_);
+    fs::copy(e2e::examples_directory(), host_);
   }
   void TearDown() override { fs::remove_all(host_); }
 
   testing::CommandResult luvic(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), LUVIC_BINARY);
+    arguments.insert(arguments.begin(), e2e::luvic_program());
     return run_command(arguments, host_);
   }
 

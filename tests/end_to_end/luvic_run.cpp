@@ -176,6 +176,47 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   return result;
 }
 
+std::string luvic_program() {
+  const char* program = getenv("LUVIC_TEST_PROGRAM");
+  return program && *program ? program : LUVIC_BINARY;
+}
+
+fs::path examples_directory() {
+  const char* examples = getenv("LUVIC_TEST_EXAMPLES");
+  return examples && *examples ? examples : LUVIC_EXAMPLES;
+}
+
+namespace {
+
+class SharedProgram {
+ public:
+  SharedProgram() {
+    char name[] = "/tmp/luvic-e2e-program-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = name;
+    chmod(name, 0755);
+    path_ = (directory_ / "luvic").string();
+    fs::copy_file(luvic_program(), path_);
+    chmod(path_.c_str(), 0755);
+  }
+  ~SharedProgram() {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  fs::path directory_;
+  std::string path_;
+};
+
+}  // namespace
+
+const std::string& program_for_any_user() {
+  static const SharedProgram program;
+  return program.path();
+}
+
 RunDirectory::RunDirectory() {
   char name[] = "/tmp/luvic-e2e-XXXXXX";
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -184,7 +225,7 @@ RunDirectory::RunDirectory() {
 
 RunDirectory RunDirectory::with_examples() {
   RunDirectory directory;
-  for (const fs::directory_entry& entry : fs::directory_iterator(LUVIC_EXAMPLES)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(examples_directory())) {
     fs::copy_file(entry.path(), directory.path_ / entry.path().filename());
   }
   return directory;
@@ -289,7 +330,7 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.user = options.user;
   process.environment = luvic_environment(options.environment);
   process.timeout = options.timeout;
-  return run_process(LUVIC_BINARY, process);
+  return run_process(options.user ? program_for_any_user() : luvic_program(), process);
 }
 
 }  // namespace luvic::e2e

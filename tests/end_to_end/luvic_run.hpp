@@ -50,6 +50,15 @@ struct ProcessOptions {
 // captured; at the timeout its whole process group is killed.
 ProcessResult run_process(const std::string& program, const ProcessOptions& options);
 
+// The program under test: $LUVIC_TEST_PROGRAM when set (the unprivileged tier runs the tests
+// on a copy that its user can reach), else the build's.
+std::string luvic_program();
+// The examples: $LUVIC_TEST_EXAMPLES when set, else the source tree's.
+std::filesystem::path examples_directory();
+// The program where any user may run it: a copy, made once per test process in a directory of
+// its own under /tmp, since the build may lie where only its owner can enter (a clone in /root).
+const std::string& program_for_any_user();
+
 // A temporary directory removed with everything in it at the end of the test.
 class RunDirectory {
  public:

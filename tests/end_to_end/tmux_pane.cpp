@@ -141,7 +141,7 @@ TmuxSession::TmuxSession(const RunDirectory& directory, const std::vector<std::s
   for (const auto& [name, value] : settings) {
     command += " " + shell_quoted(name + "=" + value);
   }
-  command += " " + shell_quoted(LUVIC_BINARY);
+  command += " " + shell_quoted(luvic_program());
   for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
   command += "; echo $? > " + shell_quoted((scratch_ / "status").string());
   command += "; printf '\\033]2;" + std::string(kEndedTitle) + "\\033\\\\'; exec sleep 120";

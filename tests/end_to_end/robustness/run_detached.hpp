@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "end_to_end/luvic_run.hpp"
+
 namespace luvic::robustness {
 
 namespace fs = std::filesystem;
@@ -110,7 +112,7 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
   const std::string stem = directory.string() + ".run" + std::to_string(++serial);
   run.stdout_path = stem + ".out";
   run.stderr_path = stem + ".err";
-  std::vector<std::string> argv_storage{LUVIC_BINARY};
+  std::vector<std::string> argv_storage{e2e::luvic_program()};
   if (options.measure) {
     run.memory_report = stem + ".rss";
     argv_storage.insert(argv_storage.begin(), fs::read_symlink("/proc/self/exe").string());
@@ -197,7 +199,7 @@ class ScratchDirectory {
     char pattern[] = "/tmp/luvic-robust-XXXXXX";
     path_ = mkdtemp(pattern);
     if (with_examples) {
-      fs::copy(LUVIC_EXAMPLES, path_, fs::copy_options::recursive);
+      fs::copy(e2e::examples_directory(), path_, fs::copy_options::recursive);
       // The time, the date and the tagline differ from run to run: a template without them.
       write_file(path_ / "LUVIC.TXT", "Messages: $A\r\nMail for: $P\r\nThe end.\r\n");
     }
