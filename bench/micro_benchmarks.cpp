@@ -28,6 +28,7 @@ class MemoryFile final : public InputFile {
     return true;
   }
   bool close() override { return true; }
+  FileIdentity identity() override { return {}; }
 
  private:
   const std::string& bytes_;

@@ -110,6 +110,7 @@ class ExecArrays {
       chdir(options.directory.c_str()) != 0) {
     _exit(127);
   }
+  if (options.in_child) options.in_child();
   execve(exec.argv()[0], exec.argv(), exec.envp());
   _exit(127);
 }
@@ -328,6 +329,7 @@ ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& optio
   process.file_size_limit = options.file_size_limit;
   process.while_running = options.while_running;
   process.user = options.user;
+  process.in_child = options.in_child;
   process.environment = luvic_environment(options.environment);
   process.timeout = options.timeout;
   return run_process(options.user ? program_for_any_user() : luvic_program(), process);

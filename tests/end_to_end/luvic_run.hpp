@@ -43,6 +43,9 @@ struct ProcessOptions {
   WhileRunning while_running{};
   // Run as this user and group (the test must be root); none: as the test.
   std::optional<uid_t> user{};
+  // Called in the child just before the program starts, its descriptors in place: to ignore a
+  // signal, set a limit or close a descriptor. Only system calls: the test may have threads.
+  std::function<void()> in_child{};
   std::chrono::milliseconds timeout{10000};
 };
 
@@ -102,6 +105,7 @@ struct LuvicOptions {
   std::optional<std::uint64_t> file_size_limit{};
   WhileRunning while_running{};
   std::optional<uid_t> user{};
+  std::function<void()> in_child{};
   std::chrono::milliseconds timeout{10000};
 };
 

@@ -10,7 +10,6 @@
 
 #include "end_to_end/luvic_run.hpp"
 #include "end_to_end/program_texts.hpp"
-#include "support/output_stage.hpp"
 
 namespace luvic::e2e {
 namespace {
@@ -88,28 +87,6 @@ TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
   }
 }
-
-class Interrupted : public testing::TestWithParam<int> {};
-
-// Blocked reading its template from standard input, the run holds a pending temporary file.
-TEST_P(Interrupted, RemovesTheTemporaryFileAndKeepsThePreviousOutput) {
-  RunDirectory dir = prepared();
-  bool saw_temporary = false;
-  auto interrupt = [&](pid_t pid) {
-    saw_temporary = luvic::test_support::wait_for_output_stage(pid, dir.path());
-    kill(pid, GetParam());
-  };
-  ProcessResult run =
-      run_luvic(dir, {.arguments = {"-i:"}, .input_held_open = true, .while_running = interrupt});
-  EXPECT_TRUE(saw_temporary);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
-  EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(EverySignal, Interrupted, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST(OutputReplaced, KeepsThePermissionsOfTheReplacedFile) {
   for (mode_t mode : {0600, 0640, 0604, 0666}) {

@@ -1,0 +1,218 @@
+// A run under what the system may do to it: every signal that ends a process, a signal inherited
+// as ignored, SIGKILL, a file size limit with SIGXFSZ left as it was, too little memory, a FIFO
+// nobody reads, standard output that is the template itself. Each ends with status 0 (but
+// SIGKILL), the old output whole or a complete new one, and nothing left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "end_to_end/luvic_run.hpp"
+#include "end_to_end/program_texts.hpp"
+#include "support/output_stage.hpp"
+
+namespace luvic::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::stray_entries;
+using test_support::wait_for_output_stage;
+
+constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
+constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
+constexpr std::string_view kPrevious = "the previous run's text\r\n";
+const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
+
+RunDirectory prepared() {
+  RunDirectory dir = RunDirectory::with_examples();
+  dir.write("LUVIC.TXT", kTemplate);
+  dir.write("TSTLUVIC.TXT", kPrevious);
+  return dir;
+}
+
+bool still_running(pid_t pid) {
+  int status = 0;
+  return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+class EndingSignal : public testing::TestWithParam<int> {};
+
+// Blocked reading its template from standard input, with its new output begun.
+TEST_P(EndingSignal, EndsWithStatusZeroAndLeavesTheOldOutput) {
+  RunDirectory dir = prepared();
+  bool began = false;
+  auto interrupt = [&](pid_t pid) {
+    began = wait_for_output_stage(pid, dir.path());
+    kill(pid, GetParam());
+  };
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {"-i:"}, .input_held_open = true, .while_running = interrupt});
+  EXPECT_TRUE(began);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, EndingSignal,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+                                         SIGALRM, SIGVTALRM, SIGPROF),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Started by nohup or a scheduler that ignores SIGHUP: the run does not end on it.
+TEST(InheritedSignals, IgnoredHangUpStaysIgnored) {
+  RunDirectory dir = prepared();
+  bool survived = false;
+  auto hang_up = [&](pid_t pid) {
+    ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
+    kill(pid, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    survived = still_running(pid);
+    kill(pid, SIGTERM);
+  };
+  ProcessResult run = run_luvic(dir, {.arguments = {"-i:"},
+                                      .input_held_open = true,
+                                      .while_running = hang_up,
+                                      .in_child = [] { signal(SIGHUP, SIG_IGN); }});
+  EXPECT_TRUE(survived);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+}
+
+// Nothing can catch SIGKILL: the new output is an unnamed file, gone with the process.
+TEST(KilledRun, LeavesNoTemporaryFile) {
+  RunDirectory dir = prepared();
+  auto kill_it = [&](pid_t pid) {
+    ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
+    kill(pid, SIGKILL);
+  };
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {"-i:"}, .input_held_open = true, .while_running = kill_it});
+  EXPECT_EQ(run.signal, SIGKILL);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+// A file size limit from the shell (ulimit -f) with SIGXFSZ at its default, which would end the
+// process: the write fails instead, and the run ends as on a full disk.
+TEST(FileSizeLimit, WithTheSignalAtItsDefaultIsTheIoError) {
+  RunDirectory dir = prepared();
+  std::string big;
+  for (int i = 0; i < 5000; ++i) big += "A line of the template that is long enough, $A\r\n";
+  dir.write("LUVIC.TXT", big);
+  ProcessResult run = run_luvic(dir, {.in_child = [] {
+                                  signal(SIGXFSZ, SIG_DFL);
+                                  struct rlimit limit {
+                                    4096, 4096
+                                  };
+                                  setrlimit(RLIMIT_FSIZE, &limit);
+                                }});
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Every address space limit from too small to start at all to enough: a run that starts ends
+// with status 0, the old output or the whole new one, and nothing left behind.
+TEST(MemoryLimit, EveryLimitEndsSoundly) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer needs a vast address space";
+  int started = 0;
+  for (rlim_t kib = 1024; kib <= 12 * 1024; kib += 256) {
+    SCOPED_TRACE("RLIMIT_AS " + std::to_string(kib) + " KiB");
+    RunDirectory dir = prepared();
+    ProcessResult run = run_luvic(dir, {.in_child = [kib] {
+                                    struct rlimit limit {
+                                      kib * 1024, kib * 1024
+                                    };
+                                    setrlimit(RLIMIT_AS, &limit);
+                                  }});
+    // Below some size the loader cannot map the C library: the program never started.
+    if (run.exit_status == 127 && run.err.find("loading shared libraries") != std::string::npos) {
+      EXPECT_EQ(started, 0) << "failed to start after a smaller limit let it start";
+      continue;
+    }
+    ++started;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    const std::string output = dir.read("TSTLUVIC.TXT");
+    EXPECT_TRUE(output == kPrevious || output == kExpanded) << output;
+    EXPECT_EQ(run.err == kIoErrorLines, output == kPrevious) << run.err;
+    EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+  }
+  EXPECT_GT(started, 0);
+}
+
+// Opening a FIFO for writing waits for a reader; the run does not wait, it reports.
+TEST(SpecialOutputs, FifoWithoutAReaderIsTheIoErrorAtOnce) {
+  RunDirectory dir = prepared();
+  ASSERT_EQ(mkfifo((dir / "NEWS.FIFO").c_str(), 0644), 0);
+  ProcessResult run = run_luvic(dir, {.arguments = {"-O:NEWS.FIFO"},
+                                      .timeout = std::chrono::milliseconds(5000)});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+}
+
+// `luvic -O: >> LUVIC.TXT` would read its own output for ever.
+TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
+  RunDirectory dir = prepared();
+  const std::string template_path = (dir / "LUVIC.TXT").string();
+  ProcessResult run = run_luvic(dir, {.arguments = {"-O:"},
+                                      .in_child =
+                                          [&template_path] {
+                                            int fd = open(template_path.c_str(),
+                                                          O_WRONLY | O_APPEND);
+                                            dup2(fd, STDOUT_FILENO);
+                                          },
+                                      .timeout = std::chrono::milliseconds(5000)});
+  EXPECT_FALSE(run.timed_out);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(dir.read("LUVIC.TXT"), kTemplate);
+}
+
+// While the run waits for its template, the directory shows no new name, and the output's
+// permissions at the end are the old file's.
+TEST(PrivateOutput, NoOtherUserCanReadTheNewTextWhileItIsMade) {
+  RunDirectory dir = prepared();
+  chmod((dir / "TSTLUVIC.TXT").c_str(), 0600);
+  const std::vector<std::string> before = dir.names();
+  std::vector<std::string> during;
+  auto look = [&](pid_t pid) {
+    ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
+    during = dir.names();
+    for (const std::string& name : stray_entries(dir.path())) {
+      struct stat st {};
+      lstat((dir / name).c_str(), &st);
+      EXPECT_EQ(st.st_mode & 077, 0u) << name << " may be read by others";
+    }
+    kill(pid, SIGTERM);
+  };
+  run_luvic(dir, {.arguments = {"-i:"}, .input_held_open = true, .while_running = look});
+  EXPECT_EQ(during, before);
+}
+
+}  // namespace
+}  // namespace luvic::e2e
