@@ -179,7 +179,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
 
 std::string luvic_program() {
   const char* program = getenv("LUVIC_TEST_PROGRAM");
-  return program && *program ? program : LUVIC_BINARY;
+  return fs::absolute(program && *program ? program : LUVIC_BINARY).string();
 }
 
 fs::path examples_directory() {

@@ -42,54 +42,117 @@ TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
 }
 
-TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
-  ScratchDirectory dir;
-  write_file(dir / "TSTLUVIC.TXT", kOldOutput);
-  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const std::string terminal = ptsname(master);
-  int pipe_ends[2];
-  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
-  Detached run =
-      start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0], .terminal = terminal.c_str()});
+// A pseudo-terminal for a run to take as its controlling terminal; what the run writes there is
+// drained into `shown`, so that it never waits on a full terminal.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) name_ = ptsname(master_);
+  }
+  ~PseudoTerminal() {
+    if (master_ >= 0) close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-  // Whatever the run paints is drained, so that it never waits on a full terminal.
-  std::string painted;
-  auto drain = [&](int wait_ms) {
+  bool ready() const { return !name_.empty(); }
+  const char* name() const { return name_.c_str(); }
+  void drain(int wait_ms) {
     struct pollfd ready {
-      master, POLLIN, 0
+      master_, POLLIN, 0
     };
     char bytes[65536];
     while (poll(&ready, 1, wait_ms) > 0 && (ready.revents & POLLIN)) {
-      ssize_t n = read(master, bytes, sizeof bytes);
+      ssize_t n = read(master_, bytes, sizeof bytes);
       if (n <= 0) break;
-      painted.append(bytes, static_cast<std::size_t>(n));
+      shown.append(bytes, static_cast<std::size_t>(n));
     }
-  };
-  for (int i = 0; i < 2500 && !holds_output_stage(run.pid, dir.path()); ++i) drain(2);
-  ASSERT_TRUE(holds_output_stage(run.pid, dir.path()));
-  drain(50);
-  ASSERT_NE(painted.find("\x1b[2J"), std::string::npos) << "the screen was not painted";
+  }
+  // Drains until `done` holds, for up to five seconds.
+  template <typename Done>
+  bool drain_until(Done done) {
+    for (int i = 0; i < 2500; ++i) {
+      if (done()) return true;
+      drain(2);
+    }
+    return done();
+  }
+
+  std::string shown;
+
+ private:
+  int master_ = -1;
+  std::string name_;
+};
+
+TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
+  ScratchDirectory dir;
+  write_file(dir / "TSTLUVIC.TXT", kOldOutput);
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
+  Detached run =
+      start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0], .terminal = terminal.name()});
+
+  ASSERT_TRUE(terminal.drain_until([&] { return holds_output_stage(run.pid, dir.path()); }));
+  terminal.drain(50);
+  ASSERT_NE(terminal.shown.find("\x1b[2J"), std::string::npos) << "the screen was not painted";
   kill(run.pid, GetParam());
   Finished finished = wait_detached(run, std::chrono::seconds(10));
-  drain(50);
-  close(master);
+  terminal.drain(50);
   close(pipe_ends[1]);
 
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
   const std::string kReset = "\x1b[0m";
-  ASSERT_GE(painted.size(), kReset.size());
-  EXPECT_EQ(painted.substr(painted.size() - kReset.size()), kReset) << "colours left set";
+  ASSERT_GE(terminal.shown.size(), kReset.size());
+  EXPECT_EQ(terminal.shown.substr(terminal.shown.size() - kReset.size()), kReset)
+      << "colours left set";
+}
+
+// On a terminal that takes no escape sequences, an interrupt during the tone's wait leaves the
+// plain lines of that ending on standard error, and nothing but the bell on the terminal.
+TEST_P(Interrupt, DuringTheToneOnADumbTerminalLeavesThePlainLines) {
+  ScratchDirectory dir;
+  fs::remove(dir / "LUVIC.TXT");
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  Detached run = start_detached(dir.path(), {}, {.terminal = terminal.name(), .term = "dumb"});
+  ASSERT_TRUE(terminal.drain_until([&] { return terminal.shown.find('\a') != std::string::npos; }))
+      << "no tone";
+  kill(run.pid, GetParam());
+  Finished finished = wait_detached(run, std::chrono::seconds(10));
+  terminal.drain(50);
+
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_NE(finished.err.find("Inputfile  : LUVIC.TXT NOT found!!!\n"), std::string::npos)
+      << finished.err;
+  EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << "an escape sequence was written";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, Interrupt, testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(sigabbrev_np(info.param));
                          });
+
+// With standard output closed, the terminal opened later must not take its number: what is meant
+// for standard output (here the whole output file, -O:) never reaches the terminal.
+TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
+  ScratchDirectory dir;
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  Detached run = start_detached(dir.path(), {"-O:"},
+                                {.terminal = terminal.name(), .term = "dumb", .close_stdout = true});
+  terminal.drain_until([&] {
+    int status = 0;
+    return waitpid(run.pid, &status, WNOHANG) != 0;
+  });
+  terminal.drain(50);
+  EXPECT_EQ(terminal.shown.find("Messages:"), std::string::npos) << terminal.shown;
+}
 
 }  // namespace
 }  // namespace luvic::robustness

@@ -3,12 +3,18 @@
 // run (bytes, owner, group, mode, link count, extended attributes, link target): only the files
 // the case names may change, and only in their bytes.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+#include <thread>
 #include <map>
 #include <optional>
 #include <string>
@@ -154,6 +160,7 @@ struct SafetyCase {
   bool as_root;                               // luvic runs as root rather than as the runner
   std::map<std::string, std::string> written;  // the entries that change, with their new bytes
   bool io_error;                              // the run shows the I/O error
+  const char* check_says;                     // what --check says of the output, before the run
 };
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
@@ -175,14 +182,16 @@ const SafetyCase kCases[] = {
      {"-O:LUVIC.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputByAnotherCase",
      Needs::nothing,
      [](Scene& s) { chmod(s.dir.path().c_str(), 0555); },
      {"-o:luvic.txt"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputByAHardLink",
      Needs::nothing,
      [](Scene& s) {
@@ -192,7 +201,8 @@ const SafetyCase kCases[] = {
      {"-O:HARD.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}, {"HARD.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since it has 2 hard links"},
     {"TemplateAsOutputByASymbolicLink",
      Needs::nothing,
      [](Scene& s) {
@@ -202,14 +212,16 @@ const SafetyCase kCases[] = {
      {"-O:SOFT.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputInAnOpenDirectory",
      Needs::nothing,
      [](Scene&) {},
      {"-O:LUVIC.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     // A directory that takes no new file, and no old file to write in place: nothing is made.
     {"ClosedDirectoryWithoutAnOldOutput",
      Needs::nothing,
@@ -220,7 +232,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true},
+     true,
+     "cannot be written (Permission denied)"},
     {"ClosedDirectoryAndAReadOnlyOutput",
      Needs::nothing,
      [](Scene& s) {
@@ -230,7 +243,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true},
+     true,
+     "cannot be written (Permission denied)"},
     // The temporary name never grows with the output's: a link to a long name is replaced.
     {"LinkToALongName",
      Needs::nothing,
@@ -242,21 +256,24 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{kLongName, std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     {"HardLinkedOutputKeepsItsLinks",
      Needs::nothing,
      [](Scene& s) { s.hard_link("TSTLUVIC.TXT", "KEPT.TXT"); },
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}, {"KEPT.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since it has 2 hard links"},
     {"PrivateOutputStaysPrivate",
      Needs::nothing,
      [](Scene& s) { chmod((s.dir / "TSTLUVIC.TXT").c_str(), 0600); },
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     {"ExtendedAttributesAreKept",
      Needs::nothing,
      [](Scene& s) {
@@ -265,7 +282,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     // Names: a blank is part of a name; the spelling typed wins over others.
     {"NameWithABlank",
      Needs::nothing,
@@ -276,7 +294,8 @@ const SafetyCase kCases[] = {
      {"-I:my tpl.txt -O:my file.txt"},
      false,
      {{"MY FILE.TXT", "Tpl 8\r\n"}},
-     false},
+     false,
+     "MY FILE.TXT: replaced whole"},
     {"SpellingAsTypedWins",
      Needs::nothing,
      [](Scene& s) {
@@ -286,7 +305,8 @@ const SafetyCase kCases[] = {
      {"-o:out.txt"},
      false,
      {{"out.txt", std::string(kExpanded)}},
-     false},
+     false,
+     "(found as out.txt): replaced whole"},
     {"DirectoryNamedLikeTheConfigurationHidesNothing",
      Needs::nothing,
      [](Scene& s) {
@@ -296,7 +316,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     // Another user's directory of the same name, planted beside the runner's.
     {"TypedDirectoryWinsOverAPlantedOne",
      Needs::root,
@@ -308,7 +329,8 @@ const SafetyCase kCases[] = {
      {"-o:sub/report.txt"},
      false,
      {{"sub/REPORT.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "(found as sub/REPORT.TXT): replaced whole"},
     // Root replaces a file of the runner's: owner, group, mode and attributes stay.
     {"RootKeepsTheOwnerGroupModeAndAttributes",
      Needs::root,
@@ -322,7 +344,8 @@ const SafetyCase kCases[] = {
      {},
      true,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "replaced whole"},
     // A file of another user that the runner may write: a new file could not keep its owner, so
     // it is written in place.
     {"AnotherUsersFileIsWrittenInPlace",
@@ -335,7 +358,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since a new file could not keep its owner and group"},
     // In a shared sticky directory, a new file may not replace another user's.
     {"AnotherUsersFileInAStickyDirectory",
      Needs::root,
@@ -349,7 +373,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false},
+     false,
+     "written in place, since a new file could not keep its owner and group"},
     // Another user's link in a sticky world-writable directory to the runner's private file:
     // the system will not follow it for the runner, and neither does the run.
     {"PlantedLinkInAStickyDirectory",
@@ -365,7 +390,8 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true},
+     true,
+     "cannot be written (Permission denied)"},
     {"PlantedLinkInAStickyDirectoryForRoot",
      Needs::protected_links,
      [](Scene& s) {
@@ -378,7 +404,8 @@ const SafetyCase kCases[] = {
      {},
      true,
      {},
-     true},
+     true,
+     "cannot be written (Permission denied)"},
 };
 
 class OutputSafety : public testing::TestWithParam<SafetyCase> {};
@@ -400,9 +427,22 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   if (HasFatalFailure()) return;
   const Snapshot before = snapshot(s.dir.path());
 
-  s.options.arguments = c.arguments;
   if (is_root() && !c.as_root) s.options.user = kRunner;
   if (!is_root() && c.as_root) GTEST_SKIP() << "runs luvic as root";
+  // The check makes the run's decision, and changes nothing.
+  s.options.arguments = {"--check"};
+  s.options.arguments.insert(s.options.arguments.end(), c.arguments.begin(), c.arguments.end());
+  ProcessResult check = run_luvic(s.dir, s.options);
+  const std::size_t output_line = check.out.find("\noutput ");
+  ASSERT_NE(output_line, std::string::npos) << check.out;
+  // The output's line and the one below it, which says why a refused output is refused.
+  const std::size_t second_line = check.out.find('\n', output_line + 1);
+  const std::string said =
+      check.out.substr(output_line + 1, check.out.find('\n', second_line + 1) - output_line - 1);
+  EXPECT_NE(said.find(c.check_says), std::string::npos) << said;
+  EXPECT_EQ(snapshot(s.dir.path()), before) << "the check changed something";
+
+  s.options.arguments = c.arguments;
   ProcessResult run = run_luvic(s.dir, s.options);
   const Snapshot after = snapshot(s.dir.path());
 
@@ -432,6 +472,157 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OutputSafety, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A directory the runner may not add to, holding the runner's output: written in place, the new
+// text made first in a directory of the runner's (TMPDIR).
+struct ClosedScene : Scene {
+  ClosedScene() {
+    write("LUVIC.TXT", kTemplate);
+    write("TSTLUVIC.TXT", kPrevious);
+    chmod(directory("stage").c_str(), 0700);
+    if (is_root()) give_all(*this, kRunner);
+    options.environment["TMPDIR"] = (dir / "stage").string();
+    if (is_root()) options.user = kRunner;
+  }
+  void close() const { chmod(dir.path().c_str(), 0555); }
+};
+
+TEST(InPlace, InterruptedRunLeavesTheOldText) {
+  ClosedScene s;
+  s.close();
+  bool began = false;
+  s.options.arguments = {"-i:"};
+  s.options.input_held_open = true;
+  s.options.while_running = [&](pid_t pid) {
+    began = test_support::wait_for_output_stage(pid, s.dir / "stage");
+    kill(pid, SIGINT);
+  };
+  ProcessResult run = run_luvic(s.dir, s.options);
+  EXPECT_TRUE(began);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(s.dir.read("TSTLUVIC.TXT"), kPrevious);
+  EXPECT_EQ(fs::directory_iterator(s.dir / "stage"), fs::directory_iterator());
+}
+
+// The new text is longer than the size limit lets the old file grow: the old text stays, at its
+// old length.
+TEST(InPlace, FileThatCannotGrowKeepsTheOldText) {
+  ClosedScene s;
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "A line of the template that is long enough, $A\r\n";
+  s.write("LUVIC.TXT", big);
+  s.close();
+  s.options.file_size_limit = 16384;
+  ProcessResult run = run_luvic(s.dir, s.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(s.dir.read("TSTLUVIC.TXT"), kPrevious);
+}
+
+// Runs at once, each with a template of its own, all writing the one file in place: at the end
+// it holds one run's text whole, never lines of several.
+TEST(InPlace, ConcurrentRunsLeaveOneRunsTextWhole) {
+  ClosedScene s;
+  constexpr int kRuns = 50;
+  std::vector<std::string> texts;
+  for (int i = 0; i < kRuns; ++i) {
+    std::string text;
+    // Larger than one write, so that writers not kept apart would mix their blocks.
+    for (int line = 0; line <= 100000 + i; ++line) text += "run " + std::to_string(i) + "\r\n";
+    texts.push_back(text);
+    s.write("T" + std::to_string(i) + ".TXT", text);
+  }
+  s.close();
+  std::vector<std::thread> threads;
+  std::vector<ProcessResult> runs(kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([&, i] {
+      LuvicOptions options = s.options;
+      options.arguments = {"-i:T" + std::to_string(i) + ".TXT"};
+      runs[static_cast<std::size_t>(i)] = run_luvic(s.dir, options);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const ProcessResult& run : runs) {
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "");
+  }
+  const std::string written = s.dir.read("TSTLUVIC.TXT");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), written), texts.end())
+      << "no single run's text (" << written.size() << " bytes)";
+}
+
+// A small file system of its own, mounted for the test: only root may mount.
+class SmallFileSystem : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!is_root()) GTEST_SKIP() << "only root can mount a small file system";
+    mount_point_ = s_.directory("small");
+  }
+  void TearDown() override {
+    if (mounted_) umount2(mount_point_.c_str(), MNT_DETACH);
+  }
+  void mount_small(const std::string& options) {
+    ASSERT_EQ(mount("tmpfs", mount_point_.c_str(), "tmpfs", 0, options.c_str()), 0)
+        << std::strerror(errno);
+    mounted_ = true;
+    chmod(mount_point_.c_str(), 0777);
+  }
+  // The old output in the small file system, and the run's other files beside it.
+  void prepare(std::string_view template_text) {
+    s_.write("LUVIC.TXT", template_text);
+    s_.write("small/OUT.TXT", kPrevious);
+    if (is_root()) give_all(s_, kRunner);
+    s_.options.arguments = {"-O:SMALL/OUT.TXT"};
+    s_.options.user = kRunner;
+  }
+  void fill_inodes() {
+    for (int i = 0;; ++i) {
+      std::ofstream file(mount_point_ / ("F" + std::to_string(i)));
+      if (!file) break;
+    }
+  }
+
+  Scene s_;
+  fs::path mount_point_;
+  bool mounted_ = false;
+};
+
+TEST_F(SmallFileSystem, NoInodeLeftIsTheIoErrorAndTheOldTextStays) {
+  mount_small("size=1m,nr_inodes=64");
+  prepare(kTemplate);
+  fill_inodes();
+  ProcessResult run = run_luvic(s_.dir, s_.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
+}
+
+TEST_F(SmallFileSystem, FullPartWayIsTheIoErrorAndTheOldTextStays) {
+  mount_small("size=64k");
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += "A line of the template that is long enough, $A\r\n";
+  prepare(big);
+  ProcessResult run = run_luvic(s_.dir, s_.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
+  EXPECT_EQ(test_support::stray_entries(mount_point_), std::vector<std::string>{});
+}
+
+TEST_F(SmallFileSystem, FullPartWayInPlaceKeepsTheOldText) {
+  mount_small("size=64k");
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += "A line of the template that is long enough, $A\r\n";
+  prepare(big);
+  s_.directory("stage");
+  s_.options.environment["TMPDIR"] = (s_.dir / "stage").string();
+  chmod(mount_point_.c_str(), 0555);
+  ProcessResult run = run_luvic(s_.dir, s_.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
+}
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -100,6 +100,8 @@ struct StartOptions {
   int stdin_fd = -1;
   int stdout_fd = -1;
   const char* terminal = nullptr;
+  const char* term = "xterm";  // TERM, with a terminal
+  bool close_stdout = false;   // standard output closed, as `luvic >&-` leaves it
   bool measure = false;
   rlim_t file_size_limit = 0;
 };
@@ -135,7 +137,7 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
     }
     if (options.terminal != nullptr) {
       if (open(options.terminal, O_RDWR) < 0) _exit(126);  // the session's first terminal: its own
-      setenv("TERM", "xterm", 1);
+      setenv("TERM", options.term, 1);
     }
     int in = options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY);
     int out = options.stdout_fd >= 0
@@ -145,6 +147,7 @@ inline Detached start_detached(const fs::path& directory, const std::vector<std:
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (options.close_stdout) close(1);
     if (options.measure) setenv(kMeasureReport, run.memory_report.c_str(), 1);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execv(argv[0], argv.data());
