@@ -24,9 +24,11 @@ OutputPlan decide_output(const OutputFacts& facts) {
     return {OutputWay::replace, "", "", {}};
   }
   if (facts.directory) return refuse({FileErrorKind::is_directory, "Is a directory"});
+  if (facts.regular && !facts.write_bits) {
+    return refuse({FileErrorKind::read_only, "The file is read-only"});
+  }
   if (facts.writable.failed()) return refuse(facts.writable);
   if (!facts.regular) return {OutputWay::direct, "", "", {}};
-  if (!facts.write_bits) return refuse({FileErrorKind::read_only, "The file is read-only"});
   if (facts.links > 1) {
     return in_place("it has " + std::to_string(facts.links) +
                     " hard links, which a new file would split");

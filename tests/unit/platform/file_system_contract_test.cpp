@@ -343,6 +343,67 @@ TEST_P(FileSystemContract, EmptyNameIsStandardInputLeftOpen) {
   EXPECT_TRUE(world_->standard_streams_kept());
 }
 
+TEST_P(FileSystemContract, FailuresKeepTheirReason) {
+  world_->make_directory("SUB");
+  world_->put("OUT.TXT", "old");
+  world_->make_read_only("OUT.TXT");
+  const Opened<InputFile> missing = files().open_text("NONE.TXT");
+  EXPECT_EQ(missing.error.kind, FileErrorKind::not_found);
+  EXPECT_FALSE(missing.error.reason.empty());
+  EXPECT_EQ(files().open_records("NODIR\\NONE.DMS").error.kind, FileErrorKind::not_found);
+  EXPECT_EQ(files().open_text("SUB").error.kind, FileErrorKind::is_directory);
+  EXPECT_EQ(files().create_output("SUB").error.kind, FileErrorKind::is_directory);
+  EXPECT_EQ(files().create_output("OUT.TXT").error.kind, FileErrorKind::read_only);
+  EXPECT_EQ(files().create_output("NODIR\\OUT.TXT").error.kind, FileErrorKind::not_found);
+}
+
+// A directory spelt as a file is named does not hide the file: only what can serve as a file
+// counts for a file's name.
+TEST_P(FileSystemContract, DirectoryOfTheSameNameHidesNoFile) {
+  world_->make_directory("LUVIC.CFG");
+  world_->put("luvic.cfg", "settings");
+  EXPECT_EQ(read_through("LUVIC.CFG"), "settings");
+  EXPECT_EQ(files().locate("LUVIC.CFG"), "luvic.cfg");
+}
+
+TEST_P(FileSystemContract, NewOutputIsMadeUpperCased) {
+  ASSERT_TRUE(write_output("news.txt", "new"));
+  EXPECT_EQ(world_->entries(), std::vector<std::string>{"NEWS.TXT"});
+}
+
+TEST_P(FileSystemContract, DirectorySpeltAsTypedWinsOverAnother) {
+  world_->make_directory("SUB");
+  world_->make_directory("sub");
+  ASSERT_TRUE(write_output("sub\\out.txt", "inside"));
+  EXPECT_EQ(world_->contents("sub/OUT.TXT"), "inside");
+  EXPECT_EQ(world_->contents("SUB/OUT.TXT"), std::nullopt);
+}
+
+TEST_P(FileSystemContract, PlanSaysHowTheOutputIsPutInPlace) {
+  world_->put("OLD.TXT", "old");
+  world_->put("RO.TXT", "old");
+  world_->make_read_only("RO.TXT");
+  EXPECT_EQ(files().plan_output("NEW.TXT").way, OutputWay::replace);
+  EXPECT_EQ(files().plan_output("OLD.TXT").way, OutputWay::replace);
+  EXPECT_EQ(files().plan_output("RO.TXT").way, OutputWay::refuse);
+  EXPECT_EQ(files().plan_output("RO.TXT").error.kind, FileErrorKind::read_only);
+  EXPECT_EQ(files().plan_output("NODIR\\NEW.TXT").way, OutputWay::refuse);
+  EXPECT_EQ(files().plan_output("").way, OutputWay::direct);
+  EXPECT_EQ(world_->entries(), (std::vector<std::string>{"OLD.TXT", "RO.TXT"}));
+}
+
+TEST_P(FileSystemContract, IdentityTellsTheSameFileFromAnother) {
+  world_->put("ONE.TXT", "1");
+  world_->put("TWO.TXT", "2");
+  std::unique_ptr<InputFile> one = files().open_text("ONE.TXT");
+  std::unique_ptr<InputFile> again = files().open_text("one.txt");
+  std::unique_ptr<InputFile> two = files().open_text("TWO.TXT");
+  ASSERT_TRUE(one && again && two);
+  EXPECT_TRUE(one->identity().known);
+  EXPECT_EQ(one->identity(), again->identity());
+  EXPECT_NE(one->identity(), two->identity());
+}
+
 TEST_P(FileSystemContract, EmptyNameIsStandardOutputLeftOpen) {
   std::unique_ptr<OutputFile> out = files().create_output("");
   ASSERT_NE(out, nullptr);
