@@ -244,7 +244,7 @@ const SafetyCase kCases[] = {
      false,
      {},
      true,
-     "cannot be written (Permission denied)"},
+     "cannot be written (The file is read-only)"},
     // The temporary name never grows with the output's: a link to a long name is replaced.
     {"LinkToALongName",
      Needs::nothing,
