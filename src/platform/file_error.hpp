@@ -19,9 +19,9 @@ enum class FileErrorKind {
   too_large,              // over the file size limit
   is_directory,           // a directory where a file was wanted
   name_too_long,
-  no_reader,              // a FIFO that nobody reads
-  same_as_template,       // standard output is the template itself
-  busy,                   // locked by another program for too long
+  no_reader,         // a FIFO that nobody reads
+  same_as_template,  // standard output is the template itself
+  busy,              // locked by another program for too long
   other,
 };
 
@@ -44,7 +44,7 @@ struct Opened {
   Opened(std::unique_ptr<File> opened) : file(std::move(opened)) {}  // NOLINT: a result
   template <typename Derived>
   Opened(std::unique_ptr<Derived> opened) : file(std::move(opened)) {}  // NOLINT: a result
-  Opened(FileError why) : error(std::move(why)) {}  // NOLINT: a result
+  Opened(FileError why) : error(std::move(why)) {}                      // NOLINT: a result
 
   explicit operator bool() const { return file != nullptr; }
   friend bool operator==(const Opened& opened, std::nullptr_t) { return opened.file == nullptr; }

@@ -11,8 +11,7 @@ OutputPlan in_place(std::string why) { return {OutputWay::in_place, "", std::mov
 // The errors that mean "this directory takes no new file from you", where writing the old file
 // in place is the only way left. Any other (no space, a name too long) refuses.
 bool closed_directory(const FileError& error) {
-  return error.kind == FileErrorKind::refused ||
-         error.kind == FileErrorKind::read_only_file_system;
+  return error.kind == FileErrorKind::refused || error.kind == FileErrorKind::read_only_file_system;
 }
 
 }  // namespace

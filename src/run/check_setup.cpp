@@ -100,8 +100,7 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
   Opened<InputFile> file = files.open_text(name);
   if (!file) {
     report.line("LUVIC.CFG");
-    report.missing(cannot_open(file.error) +
-                   ": a run ends at once with \"LUVIC.CFG not found!\"");
+    report.missing(cannot_open(file.error) + ": a run ends at once with \"LUVIC.CFG not found!\"");
     return;
   }
   report.line("LUVIC.CFG      " + resolved(name, files.locate(name)));
@@ -187,8 +186,7 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
   Opened<InputFile> file = files.open_text(state.typed_input_name);
   if (!file) {
     report.line("template       " + Report::shown(name));
-    report.missing(cannot_open(file.error) +
-                   ": a run shows \"NOT found!!!\" and writes no output");
+    report.missing(cannot_open(file.error) + ": a run shows \"NOT found!!!\" and writes no output");
     return;
   }
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
@@ -220,10 +218,11 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
                   ": replaced whole by a new file, synced before it takes the name");
       return;
     case OutputWay::in_place:
-      report.line("output         " + resolved(name, plan.path) +
-                  ": written in place, since " + plan.why);
-      report.line("               (the new text is made in full elsewhere first, then copied "
-                  "over the old one under a lock)");
+      report.line("output         " + resolved(name, plan.path) + ": written in place, since " +
+                  plan.why);
+      report.line(
+          "               (the new text is made in full elsewhere first, then copied "
+          "over the old one under a lock)");
       return;
     case OutputWay::direct:
       report.line("output         " + resolved(name, plan.path) +

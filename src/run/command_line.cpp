@@ -45,8 +45,8 @@ Name option_name(const CommandText& text, std::string_view marker, std::string_v
   std::size_t end = argument_end;
   for (std::size_t blank = upper.find(' ', start); blank < argument_end;
        blank = upper.find(' ', blank + 1)) {
-    const std::string_view next = upper.substr(blank + 1, std::min<std::size_t>(
-                                                              3, argument_end - blank - 1));
+    const std::string_view next =
+        upper.substr(blank + 1, std::min<std::size_t>(3, argument_end - blank - 1));
     if (next == kInputMarker || next == kOutputMarker) {
       end = blank;
       break;

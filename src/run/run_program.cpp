@@ -74,8 +74,8 @@ int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
     display.finish();
   } catch (const std::bad_alloc&) {
   }
-  if (at_end) *at_end = {screen, console.cursor(), console.current_attribute(),
-                         console.normal_attribute()};
+  if (at_end)
+    *at_end = {screen, console.cursor(), console.current_attribute(), console.normal_attribute()};
   return 0;
 }
 

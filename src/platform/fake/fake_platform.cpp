@@ -246,8 +246,9 @@ Opened<InputFile> FakeFileSystem::open_text(const ShortText& name) {
   if (!happens(FakeOperation::open, path)) return kFakeFailure;
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
   std::optional<std::string> found = find(path);
-  if (!found) return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory"}
-                                        : not_found();
+  if (!found)
+    return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory"}
+                              : not_found();
   return std::make_unique<FakeInputFile>(*this, *found, true);
 }
 

@@ -21,9 +21,9 @@ namespace luvic {
 // file the new text is made in).
 enum class FakeOperation { open, read, write, flush, close, rename, stage, sync, lock, keep, link };
 inline constexpr FakeOperation kFakeOperations[] = {
-    FakeOperation::open,  FakeOperation::read, FakeOperation::write, FakeOperation::flush,
+    FakeOperation::open,  FakeOperation::read,   FakeOperation::write, FakeOperation::flush,
     FakeOperation::close, FakeOperation::rename, FakeOperation::stage, FakeOperation::sync,
-    FakeOperation::lock,  FakeOperation::keep, FakeOperation::link};
+    FakeOperation::lock,  FakeOperation::keep,   FakeOperation::link};
 const char* operation_name(FakeOperation operation);
 
 class FakeFileSystem final : public FileSystem {
@@ -57,8 +57,7 @@ class FakeFileSystem final : public FileSystem {
 
   Opened<InputFile> open_text(const ShortText& name) override;
   Opened<RecordFile> open_records(const ShortText& name) override;
-  Opened<OutputFile> create_output(const ShortText& name,
-                                   FileIdentity template_file = {}) override;
+  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file = {}) override;
   std::string locate(const ShortText& name) override;
   OutputPlan plan_output(const ShortText& name) override;
 
@@ -107,7 +106,7 @@ class FakeClock final : public Clock {
 
 class FakeRandom final : public RandomSource {
  public:
-  std::deque<std::uint64_t> draws;  // handed out in order, then 0; cut to n - 1
+  std::deque<std::uint64_t> draws;   // handed out in order, then 0; cut to n - 1
   std::vector<std::uint64_t> asked;  // the n of each draw
 
   std::uint64_t below(std::uint64_t n) override;

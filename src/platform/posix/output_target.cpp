@@ -119,8 +119,8 @@ OutputTarget examine_output(const std::string& dos_name) {
   facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
   if (facts.regular) facts.attributes_kept = attributes_copyable(target.path);
   struct stat directory;
-  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) &&
-      me != 0 && me != st.st_uid && me != directory.st_uid) {
+  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) && me != 0 &&
+      me != st.st_uid && me != directory.st_uid) {
     facts.sticky_refuses = true;
   }
   return target;

@@ -11,8 +11,7 @@ class PosixFileSystem final : public FileSystem {
  public:
   Opened<InputFile> open_text(const ShortText& name) override;
   Opened<RecordFile> open_records(const ShortText& name) override;
-  Opened<OutputFile> create_output(const ShortText& name,
-                                   FileIdentity template_file = {}) override;
+  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file = {}) override;
   std::string locate(const ShortText& name) override;
   OutputPlan plan_output(const ShortText& name) override;
 };

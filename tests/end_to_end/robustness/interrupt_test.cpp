@@ -144,8 +144,8 @@ TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
   ScratchDirectory dir;
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
-  Detached run = start_detached(dir.path(), {"-O:"},
-                                {.terminal = terminal.name(), .term = "dumb", .close_stdout = true});
+  Detached run = start_detached(
+      dir.path(), {"-O:"}, {.terminal = terminal.name(), .term = "dumb", .close_stdout = true});
   terminal.drain_until([&] {
     int status = 0;
     return waitpid(run.pid, &status, WNOHANG) != 0;

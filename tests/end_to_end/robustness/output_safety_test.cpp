@@ -8,16 +8,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
-#include <thread>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "end_to_end/luvic_run.hpp"
 #include "end_to_end/program_texts.hpp"
@@ -48,7 +48,7 @@ bool links_protected() {
 uid_t runner_uid() { return is_root() ? kRunner : geteuid(); }
 
 struct Entry {
-  std::string kind;  // "file", "dir", "link", "other"
+  std::string kind;   // "file", "dir", "link", "other"
   std::string bytes;  // a file's contents, a link's target
   uid_t uid = 0;
   gid_t gid = 0;
@@ -60,8 +60,8 @@ struct Entry {
 };
 
 std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  os << e.kind << " uid " << e.uid << " gid " << e.gid << " mode " << std::oct << e.mode
-     << std::dec << " links " << e.links << " attributes " << e.attributes.size() << " \""
+  os << e.kind << " uid " << e.uid << " gid " << e.gid << " mode " << std::oct << e.mode << std::dec
+     << " links " << e.links << " attributes " << e.attributes.size() << " \""
      << e.bytes.substr(0, 60) << "\"";
   return os;
 }
@@ -157,10 +157,10 @@ struct SafetyCase {
   Needs needs;
   std::function<void(Scene&)> prepare;
   std::vector<std::string> arguments;
-  bool as_root;                               // luvic runs as root rather than as the runner
+  bool as_root;                                // luvic runs as root rather than as the runner
   std::map<std::string, std::string> written;  // the entries that change, with their new bytes
-  bool io_error;                              // the run shows the I/O error
-  const char* check_says;                     // what --check says of the output, before the run
+  bool io_error;                               // the run shows the I/O error
+  const char* check_says;                      // what --check says of the output, before the run
 };
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
@@ -276,9 +276,7 @@ const SafetyCase kCases[] = {
      "replaced whole"},
     {"ExtendedAttributesAreKept",
      Needs::nothing,
-     [](Scene& s) {
-       setxattr((s.dir / "TSTLUVIC.TXT").c_str(), "user.origin", "host", 4, 0);
-     },
+     [](Scene& s) { setxattr((s.dir / "TSTLUVIC.TXT").c_str(), "user.origin", "host", 4, 0); },
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},

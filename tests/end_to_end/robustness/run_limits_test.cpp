@@ -168,8 +168,8 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
 TEST(SpecialOutputs, FifoWithoutAReaderIsTheIoErrorAtOnce) {
   RunDirectory dir = prepared();
   ASSERT_EQ(mkfifo((dir / "NEWS.FIFO").c_str(), 0644), 0);
-  ProcessResult run = run_luvic(dir, {.arguments = {"-O:NEWS.FIFO"},
-                                      .timeout = std::chrono::milliseconds(5000)});
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {"-O:NEWS.FIFO"}, .timeout = std::chrono::milliseconds(5000)});
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, kIoErrorLines);
@@ -182,8 +182,8 @@ TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
   ProcessResult run = run_luvic(dir, {.arguments = {"-O:"},
                                       .in_child =
                                           [&template_path] {
-                                            int fd = open(template_path.c_str(),
-                                                          O_WRONLY | O_APPEND);
+                                            int fd =
+                                                open(template_path.c_str(), O_WRONLY | O_APPEND);
                                             dup2(fd, STDOUT_FILENO);
                                           },
                                       .timeout = std::chrono::milliseconds(5000)});

@@ -33,12 +33,14 @@ const DecisionCase kCases[] = {
      },
      OutputWay::refuse, FileErrorKind::refused},
     {"NameLeadingNowhereIsRefused",
-     [](OutputFacts& f) { f.lookup = {FileErrorKind::not_found, "No such file or directory"}; },
+     [](OutputFacts& f) {
+       f.lookup = {FileErrorKind::not_found, "No such file or directory"};
+     },
      OutputWay::refuse, FileErrorKind::not_found},
     {"DirectoryIsRefused", [](OutputFacts& f) { f.directory = true; }, OutputWay::refuse,
      FileErrorKind::is_directory},
-    {"FileWeMayNotWriteIsRefused", [](OutputFacts& f) { f.writable = kDenied; },
-     OutputWay::refuse, FileErrorKind::refused},
+    {"FileWeMayNotWriteIsRefused", [](OutputFacts& f) { f.writable = kDenied; }, OutputWay::refuse,
+     FileErrorKind::refused},
     {"FileWithoutWriteBitsIsRefusedEvenForRoot", [](OutputFacts& f) { f.write_bits = false; },
      OutputWay::refuse, FileErrorKind::read_only},
     {"DeviceIsWrittenDirectly", [](OutputFacts& f) { f.regular = false; }, OutputWay::direct},

@@ -21,10 +21,10 @@ std::set<std::string> listing(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     std::error_code ignored;
-    names.insert(entry.path().string() + " " +
-                 std::to_string(entry.is_regular_file() ? fs::file_size(entry.path()) : 0) + " " +
-                 std::to_string(entry.is_regular_file() ? fs::hard_link_count(entry.path(), ignored)
-                                                        : 0));
+    names.insert(
+        entry.path().string() + " " +
+        std::to_string(entry.is_regular_file() ? fs::file_size(entry.path()) : 0) + " " +
+        std::to_string(entry.is_regular_file() ? fs::hard_link_count(entry.path(), ignored) : 0));
   }
   return names;
 }
@@ -41,7 +41,7 @@ struct OutputCase {
   std::function<void()> prepare;  // in the temporary directory
   const char* output_name;
   OutputWay way;
-  const char* path;           // the file written; "" when refused
+  const char* path;             // the file written; "" when refused
   bool needs_non_root = false;  // root may write where the permission bits say no
 };
 
@@ -104,8 +104,8 @@ TEST_P(PlanOutputTest, PlanChangesNothingAndCreateOutputFollowsIt) {
 const OutputCase kOutputCases[] = {
     {"NewFile", [] {}, "TSTLUVIC.TXT", OutputWay::replace, "TSTLUVIC.TXT"},
     {"NewFileIsMadeUpperCased", [] {}, "news.txt", OutputWay::replace, "NEWS.TXT"},
-    {"ExistingFile", [] { write_file("TSTLUVIC.TXT", "old"); }, "TSTLUVIC.TXT",
-     OutputWay::replace, "TSTLUVIC.TXT"},
+    {"ExistingFile", [] { write_file("TSTLUVIC.TXT", "old"); }, "TSTLUVIC.TXT", OutputWay::replace,
+     "TSTLUVIC.TXT"},
     {"ExistingFileFoundIgnoringCase", [] { write_file("tstluvic.txt", "old"); }, "TSTLUVIC.TXT",
      OutputWay::replace, "tstluvic.txt"},
     {"SpellingAsTypedWinsOverAnother",
@@ -131,8 +131,8 @@ const OutputCase kOutputCases[] = {
     {"ANameOfManyCharacters", [] {}, "A234567890123456789012345678901234567890123456789.TXT",
      OutputWay::replace, "A234567890123456789012345678901234567890123456789.TXT"},
     {"MissingDirectory", [] {}, "NOWHERE\\NEWS.TXT", OutputWay::refuse, ""},
-    {"ADirectory", [] { fs::create_directory("TSTLUVIC.TXT"); }, "TSTLUVIC.TXT",
-     OutputWay::refuse, ""},
+    {"ADirectory", [] { fs::create_directory("TSTLUVIC.TXT"); }, "TSTLUVIC.TXT", OutputWay::refuse,
+     ""},
     {"FileWithoutWriteBits",
      [] {
        write_file("TSTLUVIC.TXT", "old");

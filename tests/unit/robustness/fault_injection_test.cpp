@@ -215,9 +215,8 @@ INSTANTIATE_TEST_SUITE_P(OldOutputAndReadSize, FaultInjection,
                                           testing::Bool(),
                                           testing::Values(std::size_t{7}, std::size_t{4096})),
                          [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
-                           return std::string(std::get<0>(info.param) == Way::replace
-                                                  ? "Replaced"
-                                                  : "InPlace") +
+                           return std::string(std::get<0>(info.param) == Way::replace ? "Replaced"
+                                                                                      : "InPlace") +
                                   (std::get<1>(info.param) ? "OldOutput" : "NoOldOutput") +
                                   "Reads" + std::to_string(std::get<2>(info.param));
                          });

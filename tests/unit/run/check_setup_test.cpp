@@ -219,7 +219,8 @@ const BrokenCase kBrokenCases[] = {
      },
      "LUVIC.CFG ends before June"},
     {"NoConfiguration", [](FakeFileSystem& f) { f.remove("LUVIC.CFG"); },
-     "MISSING: not found (No such file or directory): a run ends at once with \"LUVIC.CFG not found!\""},
+     "MISSING: not found (No such file or directory): a run ends at once with \"LUVIC.CFG not "
+     "found!\""},
     {"NoHostProgram", [](FakeFileSystem& f) { f.remove("TSTHOST.EXE"); },
      "MISSING: not found (No such file or directory): a run ends with \"Requires TSTHOST...\""},
     {"HostProgramIsADirectory",
@@ -231,12 +232,14 @@ const BrokenCase kBrokenCases[] = {
     {"NoMessageBase", [](FakeFileSystem& f) { f.remove("TSTHOST.DMS"); },
      "MISSING: not found (No such file or directory): a run ends with \"TSTHOST.DMS not found!\""},
     {"NoTaglineFile", [](FakeFileSystem& f) { f.remove("TAGLINES.TXT"); },
-     "warning: not found (No such file or directory): every run shows \"\u25a0 No TagLiNe AvailaBle...\""},
+     "warning: not found (No such file or directory): every run shows \"\u25a0 No TagLiNe "
+     "AvailaBle...\""},
     {"TaglineFileWithLineFeedLineEnds",
      [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", "one\ntwo\nthree\n"); },
      "warning: its lines end with line feeds alone"},
     {"NoTemplate", [](FakeFileSystem& f) { f.remove("LUVIC.TXT"); },
-     "MISSING: not found (No such file or directory): a run shows \"NOT found!!!\" and writes no output"},
+     "MISSING: not found (No such file or directory): a run shows \"NOT found!!!\" and writes no "
+     "output"},
     {"ReadOnlyOutput",
      [](FakeFileSystem& f) {
        f.add_file("TSTLUVIC.TXT", "old");
