@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "end_to_end/luvic_run.hpp"
+#include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
 
 namespace luvic::e2e {
@@ -16,10 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
-constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
-constexpr std::string_view kPrevious = "the previous run's text\r\n";
-const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
 
 // The names of temporary files a replacement may have left behind.
 std::vector<std::string> leftovers(const RunDirectory& dir) {
@@ -30,12 +27,6 @@ std::vector<std::string> leftovers(const RunDirectory& dir) {
   return found;
 }
 
-RunDirectory prepared() {
-  RunDirectory dir = RunDirectory::with_examples();
-  dir.write("LUVIC.TXT", kTemplate);
-  dir.write("TSTLUVIC.TXT", kPrevious);
-  return dir;
-}
 
 mode_t mode_of(const fs::path& path) {
   struct stat st {};

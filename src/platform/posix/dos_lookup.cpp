@@ -93,31 +93,38 @@ Directory find_directory(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-FoundPath find_existing(const std::string& path) {
+namespace {
+
+// The last part found among the entries `usable` accepts; `made` gives the path of a new one
+// when none is found (or nothing, for a file that must exist).
+template <typename Usable, typename Made>
+FoundPath find_path(const std::string& path, Usable usable, Made made) {
   if (path.empty()) return {"", false, error_from_errno(ENOENT)};
   // The whole name as given, when it serves, is what the rules pick part by part too.
-  if (serves_as_file(path)) return {path, true, {}};
+  if (usable(path)) return {path, true, {}};
   const std::vector<std::string> parts = split_parts(path);
   Directory directory = find_directory(parts);
   if (directory.error.failed()) return {"", false, directory.error};
   const std::string& last = parts.back();
   if (last.empty()) return {"", false, error_from_errno(EISDIR)};
-  std::string match = find_part(directory.prefix, last, serves_as_file);
-  if (match.empty()) return {"", false, missing(directory.prefix + last)};
+  std::string match = find_part(directory.prefix, last, usable);
+  if (match.empty()) return made(directory.prefix, last);
   return {directory.prefix + match, true, {}};
 }
 
+}  // namespace
+
+FoundPath find_existing(const std::string& path) {
+  return find_path(path, serves_as_file, [](const std::string& directory, const std::string& last) {
+    return FoundPath{"", false, missing(directory + last)};
+  });
+}
+
 FoundPath find_for_creating(const std::string& path) {
-  if (path.empty()) return {"", false, error_from_errno(ENOENT)};
-  if (serves_as_output(path)) return {path, true, {}};
-  const std::vector<std::string> parts = split_parts(path);
-  Directory directory = find_directory(parts);
-  if (directory.error.failed()) return {"", false, directory.error};
-  const std::string& last = parts.back();
-  if (last.empty()) return {"", false, error_from_errno(EISDIR)};
-  std::string match = find_part(directory.prefix, last, serves_as_output);
-  if (match.empty()) return {directory.prefix + ascii_upper(last), false, {}};
-  return {directory.prefix + match, true, {}};
+  return find_path(path, serves_as_output,
+                   [](const std::string& directory, const std::string& last) {
+                     return FoundPath{directory + ascii_upper(last), false, {}};
+                   });
 }
 
 }  // namespace luvic

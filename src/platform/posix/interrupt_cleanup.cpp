@@ -30,7 +30,21 @@ InterruptText interrupt_texts[2];
 
 // Signals whose default is to end the process and that a program may catch.
 constexpr int kEndingSignals[] = {
-    SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+    SIGINT,
+    SIGTERM,
+    SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGVTALRM,
+    SIGPROF,
+    SIGXCPU,
+#ifndef LUVIC_SANITIZED
+    // An abort from within ends the run as cleanly as one from outside; a sanitized build keeps
+    // it, since that is how the sanitizers report.
+    SIGABRT,
+#endif
 #ifdef SIGPOLL
     SIGPOLL,
 #endif

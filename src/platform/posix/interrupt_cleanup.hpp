@@ -9,8 +9,8 @@
 namespace luvic {
 
 // Catches every signal that would otherwise end the process and that a process may catch (INT,
-// TERM, HUP, QUIT, USR1, USR2, ALRM and their like), except those inherited as ignored, which
-// stay ignored: the handler removes the pending temporary file, silences the speaker, writes
+// TERM, HUP, QUIT, USR1, USR2, ALRM, ABRT and their like), except those inherited as ignored,
+// which stay ignored: the handler removes the pending temporary file, silences the speaker, writes
 // what was set for an interrupt, and ends the process with status 0. Ignores SIGPIPE and
 // SIGXFSZ, so that a closed pipe or a file over the size limit is a write error like any other.
 void install_interrupt_cleanup();

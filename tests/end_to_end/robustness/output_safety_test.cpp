@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "end_to_end/luvic_run.hpp"
+#include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
 #include "support/output_stage.hpp"
 
@@ -28,10 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
-constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
-constexpr std::string_view kPrevious = "the previous run's text, longer than the new one\r\n";
-const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
 
 // Users of no account: as root the tests run luvic as the first and plant what the second owns.
 constexpr uid_t kRunner = 64010;

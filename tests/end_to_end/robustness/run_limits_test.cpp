@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "end_to_end/luvic_run.hpp"
+#include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
 #include "support/output_stage.hpp"
 
@@ -25,18 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::stray_entries;
 using test_support::wait_for_output_stage;
-
-constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
-constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
-constexpr std::string_view kPrevious = "the previous run's text\r\n";
-const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
-
-RunDirectory prepared() {
-  RunDirectory dir = RunDirectory::with_examples();
-  dir.write("LUVIC.TXT", kTemplate);
-  dir.write("TSTLUVIC.TXT", kPrevious);
-  return dir;
-}
 
 bool still_running(pid_t pid) {
   int status = 0;
@@ -62,9 +51,14 @@ TEST_P(EndingSignal, EndsWithStatusZeroAndLeavesTheOldOutput) {
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, EndingSignal,
-                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
-                                         SIGALRM, SIGVTALRM, SIGPROF),
+const int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifndef LUVIC_SANITIZED  // a sanitized build leaves SIGABRT to the sanitizers
+                              SIGABRT
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, EndingSignal, testing::ValuesIn(kEndingSignals),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // Started by nohup or a scheduler that ignores SIGHUP: the run does not end on it.
