@@ -70,7 +70,7 @@ void LineCheckpoints::offer(LineStart start) {
 
 TextReader::TextReader(InputFile& file)
     : file_(file),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize + kViewSlack)) {}
+      buffer_(make_page_block(kBlockSize + kViewSlack)) {}
 
 bool TextReader::fill() {
   if (begin_ < end_) return true;

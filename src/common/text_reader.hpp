@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/page_block.hpp"
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
 
@@ -84,7 +85,7 @@ class TextReader {
   void finish_line_end();
 
   InputFile& file_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  PageBlock buffer_;
   std::unique_ptr<char[]> spill_;  // a line that crosses a block's end, made when first needed
   std::size_t spill_length_ = 0;
   std::size_t begin_ = 0;

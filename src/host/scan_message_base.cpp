@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/end_run.hpp"
+#include "common/page_block.hpp"
 
 namespace luvic {
 
@@ -80,7 +81,7 @@ void scan_message_base(RunState& state, FileSystem& files, Console& console) {
   ShortText calls;
   // Not cleared, and no larger than the file: only what a read fills is looked at.
   const std::uint64_t block_records = std::min<std::uint64_t>(kRecordsPerRead, records);
-  auto block = std::make_unique_for_overwrite<std::uint8_t[]>(block_records * kRecordSize);
+  PageBlock block = make_page_block(block_records * kRecordSize);
   KnownCalls known;
   std::uint64_t next = 0;
   // Once 36 calls fill the list nothing more can change it, so the rest need not be read.
