@@ -112,8 +112,9 @@ void set_pending_temporary(const char* path) {
 }
 
 void set_interrupt_text(int fd, std::string_view bytes) {
-  InterruptsHeld held;
   InterruptText& text = interrupt_texts[fd == STDERR_FILENO ? 1 : 0];
+  if (bytes.empty() && text.fd < 0) return;  // nothing set, nothing to take back
+  InterruptsHeld held;
   text.size = std::min(bytes.size(), sizeof text.bytes);
   std::memcpy(text.bytes, bytes.data(), text.size);
   text.fd = text.size > 0 ? fd : -1;
