@@ -42,8 +42,8 @@ inline std::size_t printable_utf8(std::string_view s) {
   return n;
 }
 
-// Walks the bytes: CSI sequences of digits and ";" ending in H, J or m, printable UTF-8, and,
-// when `bell_allowed`, one BEL at the very end.
+// Walks the bytes: CSI sequences of digits and ";" ending in H, J, m or (a scroll, bare) S,
+// printable UTF-8, and, when `bell_allowed`, one BEL at the very end.
 inline PaintedBytes check_painted(std::string_view bytes, bool bell_allowed) {
   PaintedBytes result;
   if (bell_allowed && !bytes.empty() && bytes.back() == '\a') bytes.remove_suffix(1);
@@ -73,6 +73,8 @@ inline PaintedBytes check_painted(std::string_view bytes, bool bell_allowed) {
         result.last_row = numbers[0];
         result.last_column = numbers[1];
         result.glyphs_per_row.push_back(0);
+      } else if (final == 'S') {
+        if (!bare) return broken();
       } else if (final != 'J' && final != 'm') {
         return broken();
       }

@@ -19,10 +19,12 @@ class Terminal {
 
   // Whether the run has a controlling terminal to paint on.
   virtual bool present() = 0;
-  // The terminal's type (TERM); `set` is false when TERM is unset.
+  // The terminal's type (TERM); `set` is false when TERM is unset. `no_colour`: the user asked
+  // for no colours (NO_COLOR set and not empty).
   struct Type {
     bool set = false;
     std::string_view name;
+    bool no_colour = false;
   };
   virtual Type type() = 0;
   // Rows and columns; 0 when not known.

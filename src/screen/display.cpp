@@ -15,7 +15,8 @@ Display::Display(const TextScreen& screen, const Console& console, Terminal& ter
       console_(console),
       terminal_(terminal),
       errors_(errors),
-      mode_(decide_screen_mode(terminal.present(), terminal.type())) {}
+      mode_(decide_screen_mode(terminal.present(), terminal.type())),
+      colours_(!terminal.type().no_colour) {}
 
 namespace {
 
@@ -39,8 +40,14 @@ void Display::present() {
     errors_.set_interrupt_text(plain_lines());
     return;
   }
-  terminal_.set_interrupt_text(kResetColours);
-  std::string bytes = paint_screen(screen_, console_.cursor(), terminal_.size(), !painted_before_);
+  paint(false);
+}
+
+void Display::paint(bool last) {
+  if (colours_) terminal_.set_interrupt_text(kResetColours);
+  const PaintStyle style{colours_, last, console_.normal_attribute()};
+  std::string bytes =
+      paint_screen(screen_, console_.cursor(), terminal_.size(), !painted_before_, style);
   // Character 7 in a console text asks for a short beep; one bell stands for all since the last
   // paint.
   if (console_.beeps() > beeps_sounded_) bytes += '\a';
@@ -51,7 +58,7 @@ void Display::present() {
 
 void Display::finish() {
   if (mode_ == ScreenMode::painted) {
-    present();
+    paint(true);
     return;
   }
   const std::string lines = plain_lines();

@@ -20,8 +20,9 @@ class Display {
   // Before a wait: paints the screen as it stands. In plain mode nothing is shown, but the lines
   // so far are what an interrupt leaves on standard error.
   void present();
-  // At the end of the run, whatever its ending: the last paint, or the plain log's lines on
-  // standard error, trailing blanks trimmed, as UTF-8.
+  // At the end of the run, whatever its ending: the last paint, which leaves the terminal's
+  // cursor below the picture, or the plain log's lines on standard error, trailing blanks
+  // trimmed, as UTF-8.
   void finish();
 
   ScreenMode mode() const { return mode_; }
@@ -29,12 +30,15 @@ class Display {
  private:
   // The console's messages as plain UTF-8 lines, trailing blanks trimmed.
   std::string plain_lines() const;
+  // The screen as it stands; the last paint leaves the cursor below the picture.
+  void paint(bool last);
 
   const TextScreen& screen_;
   const Console& console_;
   Terminal& terminal_;
   ErrorStream& errors_;
   ScreenMode mode_;
+  bool colours_;  // false when the user asked for no colours
   bool painted_before_ = false;
   int beeps_sounded_ = 0;
 };

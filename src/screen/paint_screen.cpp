@@ -36,6 +36,22 @@ int visible(int terminal_extent, int screen_extent) {
   return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
 }
 
+// A cell that shows nothing but the normal background: a blank glyph (0, 32 or 255) on it.
+bool blank_in(const ScreenCell& cell, TextAttribute normal) {
+  const bool blank_glyph = cell.character == 0 || cell.character == ' ' || cell.character == 255;
+  return blank_glyph && ((cell.attribute ^ normal) & 0x70) == 0;
+}
+
+// 1-based: the last of the first `rows` rows holding anything but blanks, or 0.
+int last_shown_row(const TextScreen& screen, int rows, int columns, TextAttribute normal) {
+  for (int row = rows; row >= 1; --row) {
+    for (int column = 0; column < columns; ++column) {
+      if (!blank_in(screen.at(column, row - 1), normal)) return row;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int ansi_foreground(TextAttribute attribute) {
@@ -46,26 +62,38 @@ int ansi_foreground(TextAttribute attribute) {
 int ansi_background(TextAttribute attribute) { return 40 + kAnsiColourOfPc[(attribute >> 4) & 7]; }
 
 std::string paint_screen(const TextScreen& screen, CursorPosition cursor, TerminalSize size,
-                         bool first_paint) {
+                         bool first_paint, PaintStyle style) {
   const int rows = visible(size.rows, kScreenRows);
   const int columns = visible(size.columns, kScreenColumns);
   std::string out;
   out.reserve(static_cast<std::size_t>(rows) * columns * 4 + 512);
-  if (first_paint) out += "\x1b[0m\x1b[H\x1b[2J";
+  if (first_paint) out += style.colours ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[H\x1b[2J";
   int colours = -1;
   for (int row = 0; row < rows; ++row) {
     append_move(out, row + 1, 1);
     for (int column = 0; column < columns; ++column) {
       const ScreenCell& cell = screen.at(column, row);
-      if (cell.attribute != colours) {
+      if (style.colours && cell.attribute != colours) {
         append_colours(out, cell.attribute);
         colours = cell.attribute;
       }
       out += cp437_glyph(cell.character);
     }
   }
-  out += "\x1b[0m";
-  append_move(out, std::min(cursor.row, rows), std::min(cursor.column, columns));
+  if (style.colours) out += "\x1b[0m";
+  if (!style.below_picture) {
+    append_move(out, std::min(cursor.row, rows), std::min(cursor.column, columns));
+    return out;
+  }
+  const int below = last_shown_row(screen, rows, columns, style.normal) + 1;
+  const int terminal_rows = size.rows > 0 ? size.rows : kScreenRows;
+  if (below <= terminal_rows) {
+    append_move(out, below, 1);
+  } else {
+    // The bottom row is taken: the picture scrolls up a row to free it.
+    append_move(out, terminal_rows, 1);
+    out += "\x1b[S";
+  }
   return out;
 }
 

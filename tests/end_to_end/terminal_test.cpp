@@ -165,8 +165,9 @@ TEST_P(PaintedTerminal, NormalRunPaintsTheWholeInformationScreen) {
   expect_spans(pane, completed_spans(" Friday, 5 March 2027", "09:05:03", kTagline + "..."));
   EXPECT_EQ(pane.text(19, 1 + static_cast<int>(kTagline.size()) + 3, 1), " ");
   EXPECT_EQ(pane.text(19, 78, 1), "\u2502");
+  // The shell's prompt goes below the picture, not over its footer.
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 24);
+  EXPECT_EQ(pane.cursor_row, 25);
   EXPECT_TRUE(dir_.exists("TSTLUVIC.TXT"));
 }
 
@@ -189,7 +190,7 @@ TEST_F(Terminal, ControlBytesInATaglineCannotMoveTheCursorOrChangeColours) {
   expect_spans(pane, completed_spans(" Friday, 5 March 2027", "09:05:03",
                                      "\u2190[2J\u2190[31m\u2022\u2665\u2190[H..."));
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 24);
+  EXPECT_EQ(pane.cursor_row, 25);
 }
 
 TEST_F(Terminal, UsageTextFollowsTheHeaderLines) {
@@ -222,7 +223,7 @@ TEST_F(Terminal, UsageTextFollowsTheHeaderLines) {
   spans.push_back({15, 0, std::string(80, ' '), kLightGrey, kBlack});
   expect_spans(pane, spans);
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 16);
+  EXPECT_EQ(pane.cursor_row, 15);
   EXPECT_FALSE(dir_.exists("TSTLUVIC.TXT"));
 }
 
@@ -238,7 +239,7 @@ TEST_F(Terminal, MissingConfigurationLeavesItsMessageOnABlackScreen) {
                          {24, 0, std::string(80, ' '), kBlack, kBlack},
                      });
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 5);
+  EXPECT_EQ(pane.cursor_row, 4);
 }
 
 TEST_F(Terminal, MissingHostLeavesItsMessageOnABlackScreen) {
@@ -249,7 +250,7 @@ TEST_F(Terminal, MissingHostLeavesItsMessageOnABlackScreen) {
                          {2, 0, "  Requires TSTHOST...", kLightGrey, kBlack},
                          {3, 0, std::string(80, ' '), kBlack, kBlack},
                      });
-  EXPECT_EQ(pane.cursor_row, 5);
+  EXPECT_EQ(pane.cursor_row, 4);
 }
 
 TEST_F(Terminal, MissingMessageBaseWritesOverTheGrid) {
@@ -262,7 +263,7 @@ TEST_F(Terminal, MissingMessageBaseWritesOverTheGrid) {
   spans.push_back({8, 16, std::string(48, ' '), kWhite, kCyan});
   expect_spans(pane, spans);
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 6);
+  EXPECT_EQ(pane.cursor_row, 25);
 }
 
 TEST_F(Terminal, MissingTemplateShowsNotFoundInTheInfoWindow) {
@@ -273,7 +274,7 @@ TEST_F(Terminal, MissingTemplateShowsNotFoundInTheInfoWindow) {
   spans.push_back({12, 42, "NOT found!!!", kBlack, kCyan});
   expect_spans(pane, spans);
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 24);
+  EXPECT_EQ(pane.cursor_row, 25);
   EXPECT_FALSE(dir_.exists("TSTLUVIC.TXT"));
 }
 
@@ -292,7 +293,7 @@ TEST_F(Terminal, OutputThatCannotBeReplacedShowsTheIoErrorAndScrolls) {
                          {24, 0, std::string(80, ' '), kLightGrey, kBlack},
                      });
   EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 25);
+  EXPECT_EQ(pane.cursor_row, 24);
   EXPECT_EQ(dir_.read("TSTLUVIC.TXT"), "kept\r\n");
 }
 

@@ -34,7 +34,10 @@ PosixTerminal::~PosixTerminal() {
 
 Terminal::Type PosixTerminal::type() {
   const char* term = std::getenv("TERM");
-  return term ? Type{true, term} : Type{};
+  const char* no_colour = std::getenv("NO_COLOR");
+  Type type = term ? Type{true, term} : Type{};
+  type.no_colour = no_colour != nullptr && no_colour[0] != '\0';
+  return type;
 }
 
 TerminalSize PosixTerminal::size() {

@@ -83,5 +83,44 @@ TEST_F(DisplayTest, BeepsSoundOnceAfterThePaintThatFollowsThem) {
   EXPECT_EQ(std::count(terminal_.written.begin(), terminal_.written.end(), '\a'), 1);
 }
 
+TEST_F(DisplayTest, NoColourTerminalGetsTheGlyphsWithoutColours) {
+  terminal_.is_present = true;
+  terminal_.terminal_type.no_colour = true;
+  console_.message_line("  Requires TSTHOST...");
+  Display display(screen_, console_, terminal_, errors_);
+  display.present();
+  display.finish();
+  TerminalEmulator terminal(25, 80);
+  terminal.feed(terminal_.written);
+  EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.colour_changes(), 0);
+  EXPECT_EQ(terminal_.written.find("\x1b[0"), std::string::npos);
+  EXPECT_EQ(terminal.at(2, 0).glyph, "R");
+  EXPECT_EQ(terminal_.interrupt_text, "") << "nothing to reset";
+}
+
+// Before a wait (the tone, a template typed at the terminal) an interrupt may come: it must
+// leave what the ending would have written.
+TEST_F(DisplayTest, PlainLinesAreReadyForAnInterruptFromEachWaitOn) {
+  console_.message_line("  first");
+  Display display(screen_, console_, terminal_, errors_);
+  display.present();
+  EXPECT_EQ(errors_.interrupt_text, "  first\n");
+  console_.log_line("second");
+  display.present();
+  EXPECT_EQ(errors_.interrupt_text, "  first\nsecond\n");
+  display.finish();
+  EXPECT_EQ(errors_.interrupt_text, "") << "written once, not again by a late interrupt";
+  EXPECT_EQ(errors_.written, "  first\nsecond\n");
+}
+
+TEST_F(DisplayTest, PaintedScreenIsResetByAnInterruptAfterItsFirstPaint) {
+  terminal_.is_present = true;
+  Display display(screen_, console_, terminal_, errors_);
+  EXPECT_EQ(terminal_.interrupt_text, "");
+  display.present();
+  EXPECT_EQ(terminal_.interrupt_text, "\x1b[0m");
+}
+
 }  // namespace
 }  // namespace luvic

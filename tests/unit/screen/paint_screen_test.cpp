@@ -218,6 +218,55 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes, ::testing::Values(
     CaseName());
 // clang-format on
 
+struct BelowCase {
+  const char* name;
+  friend void PrintTo(const BelowCase& c, std::ostream* os) { *os << c.name; }
+  int last_row;   // 1-based: the last row holding anything, 0 for none
+  int terminal_rows;
+  int cursor_row;  // where the prompt goes
+  int scrolls;
+};
+
+class BelowPicture : public ::testing::TestWithParam<BelowCase> {};
+
+// The shell's prompt comes after the run: it must not cover what the run left on the screen.
+TEST_P(BelowPicture, TheLastPaintLeavesTheCursorUnderTheLastRowShown) {
+  const BelowCase& c = GetParam();
+  TextScreen screen;
+  // A blank in another background counts as shown; one in the normal background does not.
+  for (int row = 0; row < kScreenRows; ++row) screen.cells[row * kScreenColumns] = {' ', 0x07};
+  if (c.last_row > 0) screen.cells[(c.last_row - 1) * kScreenColumns + 5] = {' ', 0x17};
+  TerminalEmulator terminal(c.terminal_rows, 80);
+  terminal.feed(paint_screen(screen, {9, 3}, {c.terminal_rows, 80}, true,
+                             {.colours = true, .below_picture = true, .normal = 0x07}));
+  EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+  EXPECT_EQ(terminal.cursor_row(), c.cursor_row);
+  EXPECT_EQ(terminal.cursor_column(), 1);
+  EXPECT_EQ(terminal.scrolls(), c.scrolls);
+  EXPECT_TRUE(terminal.colours_are_default());
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Rows, BelowPicture, ::testing::Values(
+    BelowCase{"FooterRowLeavesTheBottomRow", 24, 25, 25, 0},
+    BelowCase{"BottomRowTakenScrollsOnce", 25, 25, 25, 1},
+    BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26, 0},
+    BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4, 0},
+    BelowCase{"NothingShownGoesToTheTop", 0, 25, 1, 0}),
+    CaseName());
+// clang-format on
+
+TEST(PaintScreen, WithoutColoursWritesNoColourEscape) {
+  TerminalEmulator terminal(25, 80);
+  const std::string painted =
+      paint_screen(every_byte_screen(), {1, 1}, {25, 80}, true, {.colours = false});
+  terminal.feed(painted);
+  EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
+  EXPECT_EQ(painted.find("\x1b[0"), std::string::npos) << "an SGR sequence";
+  EXPECT_EQ(terminal.colour_changes(), 0);
+  EXPECT_EQ(terminal.at(0, 1).glyph, cp437_glyph(every_byte_screen().at(0, 1).character));
+}
+
 // The checks above prove something only if the emulator objects to what a painter must not do.
 TEST(TerminalEmulator, ObjectsToRawBytesWrapsAndMovesOutside) {
   TerminalEmulator terminal(2, 3);

@@ -42,13 +42,14 @@ class TerminalEmulator {
     return pen_.foreground < 0 && pen_.background < 0 && !pen_.blink;
   }
   int clears() const { return clears_; }
+  int scrolls() const { return scrolls_; }
   int colour_changes() const { return colour_changes_; }
   const std::vector<std::string>& problems() const { return problems_; }
 
  private:
   void problem(const std::string& text) { problems_.push_back(text); }
 
-  // ESC [ parameters final-letter; the painter uses only m, H and 2J.
+  // ESC [ parameters final-letter; the painter uses only m, H, 2J and S.
   std::size_t sequence(std::string_view bytes, std::size_t i) {
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       problem("escape without [");
@@ -83,6 +84,12 @@ class TerminalEmulator {
         if (numbers != std::vector<int>{2}) problem("erase other than 2J");
         for (TerminalCell& cell : cells_) cell = TerminalCell{};
         ++clears_;
+        break;
+      case 'S':  // scroll up a row: the top row goes, a blank one comes in at the bottom
+        if (!numbers.empty()) problem("scroll by other than one row");
+        cells_.erase(cells_.begin(), cells_.begin() + columns_);
+        cells_.resize(static_cast<std::size_t>(rows_ * columns_));
+        ++scrolls_;
         break;
       default:
         problem(std::string("unknown sequence ending in ") + bytes[end]);
@@ -150,6 +157,7 @@ class TerminalEmulator {
   TerminalCell pen_;
   int row_ = 1, column_ = 1;
   int clears_ = 0;
+  int scrolls_ = 0;
   int colour_changes_ = 0;
   std::vector<std::string> problems_;
 };
