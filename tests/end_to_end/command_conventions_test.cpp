@@ -43,17 +43,40 @@ class CommandConventionsTest : public ::testing::Test {
   fs::path host_;
 };
 
-TEST_F(CommandConventionsTest, HelpOptionsShowTheUsageTextAsQuestionMarkDoes) {
+// In any directory, a host's or not: the help goes to standard output, to be paged or kept.
+TEST_F(CommandConventionsTest, HelpIsPrintedOnStandardOutputAnywhere) {
+  const fs::path empty = host_ / "empty";
+  fs::create_directory(empty);
+  for (const char* help : {"-h", "--help"}) {
+    testing::CommandResult result =
+        run_command({e2e::luvic_program(), help}, empty.string());
+    EXPECT_EQ(result.status, 0) << help;
+    EXPECT_NE(result.out.find("Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]"), std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.err, "") << help;
+  }
+  EXPECT_TRUE(fs::is_empty(empty));
+}
+
+TEST_F(CommandConventionsTest, QuestionMarkKeepsTheUsageScreen) {
   const auto before = contents_of(host_);
   testing::CommandResult question = luvic({"?"});
-  ASSERT_NE(question.err.find("Usage: LUVIC"), std::string::npos) << question.err;
-  for (const char* help : {"-h", "--help"}) {
-    testing::CommandResult result = luvic({help});
-    EXPECT_EQ(result.status, 0) << help;
-    EXPECT_EQ(result.out, question.out) << help;
-    EXPECT_EQ(result.err, question.err) << help;
-  }
+  EXPECT_EQ(question.status, 0);
+  EXPECT_NE(question.err.find("  Usage: LUVIC [-i:Inputfile] [-o:Outputfile]"), std::string::npos)
+      << question.err;
   EXPECT_EQ(contents_of(host_), before);  // no output file was made
+}
+
+TEST_F(CommandConventionsTest, UnknownLongOptionIsNoRun) {
+  const auto before = contents_of(host_);
+  for (const char* option : {"--chek", "--output=x.txt"}) {
+    testing::CommandResult result = luvic({option});
+    EXPECT_EQ(result.status, 2) << option;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "luvic: unknown option '" + std::string(option) +
+                              "'\nTry 'luvic --help' for more information.\n");
+  }
+  EXPECT_EQ(contents_of(host_), before);
 }
 
 TEST_F(CommandConventionsTest, CheckNamesTheItemsOfAShiftedConfiguration) {

@@ -1,4 +1,4 @@
-// The first argument's conventions: --version, --check, -h and --help, and everything else a run.
+// The conventions of a Linux command: -h, --help, --version, --check, unknown options; else a run.
 #include "run/program_mode.hpp"
 
 #include <gtest/gtest.h>
@@ -31,18 +31,26 @@ const ModeCase kModeCases[] = {
     {"Version", {"--version"}, ProgramMode::version, false},
     {"VersionIgnoresWhatFollows", {"--version", "-o:x"}, ProgramMode::version, false},
     {"VersionOnlyAsFirstArgument", {"-i:a", "--version"}, ProgramMode::run, false},
-    {"VersionMatchedExactly", {"--VERSION"}, ProgramMode::run, false},
     {"Check", {"--check"}, ProgramMode::check, false},
     {"CheckWithOptions", {"--check", "-i:news.tpl"}, ProgramMode::check, false},
-    {"CheckMatchedExactly", {"--checks"}, ProgramMode::run, false},
     {"QuestionMarkShowsUsage", {"?"}, ProgramMode::run, true},
     {"QuestionMarkInAName", {"-i:a?b"}, ProgramMode::run, true},
-    {"ShortHelp", {"-h"}, ProgramMode::run, true},
-    {"LongHelp", {"--help"}, ProgramMode::run, true},
+    {"ShortHelp", {"-h"}, ProgramMode::help, false},
+    {"LongHelp", {"--help"}, ProgramMode::help, false},
+    {"HelpIgnoresWhatFollows", {"--help", "--whatever"}, ProgramMode::help, false},
     {"HelpOnlyAsFirstArgument", {"-i:a", "-h"}, ProgramMode::run, false},
     {"QuestionMarkOnlyInSecondArgument", {"-i:a", "?"}, ProgramMode::run, false},
     {"CapitalHIsNoHelp", {"-H"}, ProgramMode::run, false},
     {"HelpWithMoreIsNoHelp", {"-help"}, ProgramMode::run, false},
+    // An option of a Linux command that is none of ours: never a run that replaces the output.
+    {"MisspelledCheck", {"--chek"}, ProgramMode::unknown_option, false},
+    {"VersionMatchedExactly", {"--VERSION"}, ProgramMode::unknown_option, false},
+    {"CheckMatchedExactly", {"--checks"}, ProgramMode::unknown_option, false},
+    {"LongOptionWithAValue", {"--output=x.txt"}, ProgramMode::unknown_option, false},
+    {"UnknownOptionInTheSecondArgument", {"-i:a", "--verbose"}, ProgramMode::unknown_option,
+     false},
+    {"UnknownOptionAfterCheck", {"--check", "--quiet"}, ProgramMode::unknown_option, false},
+    {"SingleDashIsNoOption", {"-x"}, ProgramMode::run, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramModeTest, ::testing::ValuesIn(kModeCases),
@@ -72,52 +80,38 @@ TEST(CheckModeTest, PaintsNothingAndGivesTheCheckStatus) {
   EXPECT_TRUE(fake.errors.written.empty());
 }
 
-// What a run leaves: the screen and everything the platform saw.
-struct RunTrace {
-  ScreenAtEnd screen;
-  std::vector<std::string> file_events;
-  std::string errors;
-  std::vector<std::string> tones;
-};
+// The help is the Linux command's, in any directory: nothing is looked for, nothing painted.
+TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
+  for (std::string_view help : {"-h", "--help"}) {
+    FakePlatform fake;
+    fake.terminal.is_present = true;
+    Platform platform = fake.platform();
+    std::vector<std::string_view> arguments = {help};
+    EXPECT_EQ(run_mode(arguments, platform), 0);
+    const std::string& out = fake.files.standard_output();
+    for (const char* part : {"-I:NAME", "-O:NAME", "-O: alone", "'?'", "--check", "--version",
+                             "--help", "$d", "$D", "$M", "$J", "$T", "$A", "$P", "$S",
+                             "LUVIC.CFG", "TSTHOST.EXE", "TSTHOST.DMS", "luvic(1)"}) {
+      EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
+    }
+    for (const std::string& event : fake.files.events()) {
+      EXPECT_NE(event.find("<stdout>"), std::string::npos) << event;
+    }
+    EXPECT_TRUE(fake.terminal.written.empty());
+    EXPECT_TRUE(fake.errors.written.empty());
+  }
+}
 
-RunTrace trace_run(std::vector<std::string_view> arguments, bool with_configuration) {
+TEST(UnknownOptionTest, SaysSoOnStandardErrorAndEndsWithTwo) {
   FakePlatform fake;
-  if (with_configuration) fake.files.add_file("LUVIC.CFG", "Sunday\r\n");
-  fake.files.add_file("TSTHOST.EXE", "");
-  fake.files.add_file("TSTHOST.DMS", "");
-  fake.files.add_file("LUVIC.TXT", "$d\r\n");
+  fake.files.add_file("LUVIC.CFG", "Sunday\r\n");
   Platform platform = fake.platform();
-  RunTrace trace;
-  EXPECT_EQ(run_program(arguments, platform, &trace.screen), 0);
-  trace.file_events = fake.files.events();
-  trace.errors = fake.errors.written;
-  trace.tones = fake.speaker.events;
-  return trace;
-}
-
-void expect_same_run(const RunTrace& a, const RunTrace& b) {
-  EXPECT_TRUE(a.screen.screen.cells == b.screen.screen.cells);
-  EXPECT_EQ(a.screen.cursor, b.screen.cursor);
-  EXPECT_EQ(a.screen.current_attribute, b.screen.current_attribute);
-  EXPECT_EQ(a.file_events, b.file_events);
-  EXPECT_EQ(a.errors, b.errors);
-  EXPECT_EQ(a.tones, b.tones);
-}
-
-TEST(HelpTest, HelpRunsExactlyAsQuestionMark) {
-  for (bool with_configuration : {true, false}) {
-    SCOPED_TRACE(with_configuration ? "with LUVIC.CFG" : "without LUVIC.CFG");
-    RunTrace question = trace_run({"?"}, with_configuration);
-    expect_same_run(trace_run({"-h"}, with_configuration), question);
-    expect_same_run(trace_run({"--help", "-o:x"}, with_configuration), question);
-  }
-  // With LUVIC.CFG the usage text is shown and the message base is never opened.
-  RunTrace help = trace_run({"-h"}, true);
-  EXPECT_NE(help.errors.find("  Usage: LUVIC [-i:Inputfile] [-o:Outputfile]"), std::string::npos)
-      << help.errors;
-  for (const std::string& event : help.file_events) {
-    EXPECT_EQ(event.find("TSTHOST.DMS"), std::string::npos) << event;
-  }
+  std::vector<std::string_view> arguments = {"--chek"};
+  EXPECT_EQ(run_mode(arguments, platform), 2);
+  EXPECT_EQ(fake.errors.written,
+            "luvic: unknown option '--chek'\nTry 'luvic --help' for more information.\n");
+  EXPECT_EQ(fake.files.events(), std::vector<std::string>{}) << "no file was even looked for";
+  EXPECT_EQ(fake.files.standard_output(), "");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// help_text and unknown_option_text.
+#include "run/show_help.hpp"
+
+#include "run/version.hpp"
+
+namespace luvic {
+
+std::string help_text() {
+  return "Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]\n"
+         "       luvic --check [-I:TEMPLATE] [-O:OUTPUT]\n"
+         "Write the host's text file from a template, with eight variables replaced by the\n"
+         "message base's figures, the date, the time and a tagline, and show an information\n"
+         "screen meanwhile. Run it in the host's directory; it asks nothing and exits 0.\n"
+         "\n"
+         "  -I:NAME       the template (default LUVIC.TXT); -I: alone reads standard input\n"
+         "  -O:NAME       the output (default TSTLUVIC.TXT); -O: alone writes standard output\n"
+         "  '?'           show the usage screen instead, as the host's world knows it\n"
+         "  --check       check the set-up in this directory, write nothing; exit 1 on a problem\n"
+         "  --version     print the version and exit\n"
+         "  -h, --help    print this help and exit\n"
+         "\n"
+         "-I: and -O: may stand in either of the first two arguments, in any case. A name runs\n"
+         "to the end of its argument; \\ separates directories; case is ignored in lookups.\n"
+         "\n"
+         "Variables in the template:\n"
+         "  $d  the weekday's name       $D  the day of the month    $M  the month's name\n"
+         "  $J  the year                 $T  the time, HH:MM:SS\n"
+         "  $A  the number of messages in TSTHOST.DMS\n"
+         "  $P  the calls with personal mail waiting, or the no-mail text\n"
+         "  $S  a tagline picked at random\n"
+         "\n"
+         "Files a run reads in the current directory: LUVIC.CFG (names, the no-mail text, the\n"
+         "tagline file's name), TSTHOST.EXE (must be there), TSTHOST.DMS (the message base),\n"
+         "the tagline file and the template.\n"
+         "\n"
+         "luvic " +
+         std::string(kVersion) + ". See luvic(1).\n";
+}
+
+std::string unknown_option_text(std::string_view option) {
+  return "luvic: unknown option '" + std::string(option) +
+         "'\nTry 'luvic --help' for more information.\n";
+}
+
+}  // namespace luvic
