@@ -64,12 +64,13 @@ ConfigurationLines read_configuration_items(TextReader& reader, RunState& state)
 }
 
 void read_configuration(RunState& state, FileSystem& files, Console& console) {
-  std::unique_ptr<InputFile> file = files.open_text(kConfigurationFile);
+  Opened<InputFile> file = files.open_text(kConfigurationFile);
   if (!file) {
     console.message_line("");
     console.message_line(kBanner);
     console.message_line("  LUVIC.CFG not found!");
     console.message_line("");
+    console.log_reason(file.error);
     end_run();
   }
   TextReader reader(*file);

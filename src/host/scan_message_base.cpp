@@ -69,10 +69,11 @@ void add_mail_call(ShortText& mail_calls, std::string_view call) {
 }
 
 void scan_message_base(RunState& state, FileSystem& files, Console& console) {
-  std::unique_ptr<RecordFile> base = files.open_records(kMessageBaseFile);
+  Opened<RecordFile> base = files.open_records(kMessageBaseFile);
   if (!base) {
     console.message_line("  TSTHOST.DMS not found!");
     console.message_line("");
+    console.log_reason(base.error);
     end_run();
   }
   const std::uint64_t records = base->size() / kRecordSize;

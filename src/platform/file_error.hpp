@@ -26,8 +26,13 @@ enum class FileErrorKind {
 };
 
 struct FileError {
+  FileError() = default;
+  FileError(FileErrorKind error_kind, std::string text, std::string about = {})
+      : kind(error_kind), reason(std::move(text)), path(std::move(about)) {}
+
   FileErrorKind kind = FileErrorKind::none;
   std::string reason;  // the system's text ("Permission denied"); empty for none
+  std::string path;    // the file it is about, as found, for people; may be empty
 
   bool failed() const { return kind != FileErrorKind::none; }
 };

@@ -46,6 +46,8 @@ class InputFile {
   virtual bool close() = 0;
   // Which file this is; unknown for what has no identity (a pipe is still a file here).
   virtual FileIdentity identity() = 0;
+  // Why the last read failed; none when no read has.
+  virtual FileError error() const { return {}; }
 };
 
 // A file of fixed-size records, open for reading only.

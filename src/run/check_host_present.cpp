@@ -7,12 +7,15 @@
 namespace luvic {
 
 void check_host_present(FileSystem& files, Console& console) {
-  std::unique_ptr<InputFile> host = files.open_text(kHostProgramFile);
+  Opened<InputFile> host = files.open_text(kHostProgramFile);
   if (host && host->close()) return;
   console.message_line("");
   console.message_line(kBanner);
   console.message_line("  Requires TSTHOST...");
   console.message_line("");
+  console.log_reason(host ? FileError(FileErrorKind::other, "it could not be closed",
+                                      files.locate(kHostProgramFile))
+                          : host.error);
   end_run();
 }
 

@@ -21,7 +21,6 @@ bool first_argument_is(Arguments arguments, std::string_view wanted) {
   return !arguments.empty() && arguments[0] == wanted;
 }
 
-
 constexpr int kUsageErrorStatus = 2;
 
 // The first argument that starts with "--" and is none of ours, or an empty view.
@@ -58,8 +57,7 @@ int run_mode(Arguments arguments, Platform& platform) {
     case ProgramMode::help:
       return write_to_standard_output(platform.files, help_text());
     case ProgramMode::version:
-      return write_to_standard_output(platform.files,
-                                      "luvic " + std::string(kVersion) + "\n");
+      return write_to_standard_output(platform.files, "luvic " + std::string(kVersion) + "\n");
     case ProgramMode::unknown_option:
       platform.errors.write(unknown_option_text(unknown_option(arguments)));
       return kUsageErrorStatus;

@@ -67,6 +67,7 @@ int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
     // owner on the way here.
     try {
       show_io_error(console);
+      console.log_reason({FileErrorKind::other, "out of memory"});
     } catch (const std::bad_alloc&) {
     }
   }

@@ -93,4 +93,9 @@ void Console::scroll_up() {
             ScreenCell{32, current_attribute_});
 }
 
+void Console::log_reason(const FileError& error) {
+  if (!error.failed()) return;
+  reason_line_ = "luvic: " + (error.path.empty() ? "" : error.path + ": ") + error.reason + "\n";
+}
+
 }  // namespace luvic

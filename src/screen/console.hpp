@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/short_text.hpp"
+#include "platform/file_error.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {
@@ -48,11 +50,15 @@ class Console {
   void message_line(const ShortText& text);
   // A line for the plain log only.
   void log_line(const ShortText& text) { plain_log_.push_back(text); }
+  // For the plain log only, after its lines: which file made the run end and why, in the
+  // system's words ("luvic: /srv/host/LUVIC.CFG: No such file or directory"), UTF-8.
+  void log_reason(const FileError& error);
 
   CursorPosition cursor() const { return cursor_; }
   TextAttribute current_attribute() const { return current_attribute_; }
   TextAttribute normal_attribute() const { return normal_attribute_; }
   const std::vector<ShortText>& plain_log() const { return plain_log_; }
+  const std::string& reason_line() const { return reason_line_; }
   // Beeps asked for by character 7, for the terminal to sound.
   int beeps() const { return beeps_; }
 
@@ -65,6 +71,7 @@ class Console {
   TextAttribute normal_attribute_;
   TextAttribute current_attribute_;
   std::vector<ShortText> plain_log_;
+  std::string reason_line_;
   int beeps_ = 0;
 };
 

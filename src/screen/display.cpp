@@ -31,7 +31,7 @@ std::string Display::plain_lines() const {
     lines += cp437_to_utf8(trim_right(line).view());
     lines += '\n';
   }
-  return lines;
+  return lines + console_.reason_line();
 }
 
 void Display::present() {

@@ -15,8 +15,9 @@ void show_io_error(Console& console) {
 
 namespace {
 
-[[noreturn]] void report_io_error(Console& console) {
+[[noreturn]] void report_io_error(Console& console, const FileError& why) {
   show_io_error(console);
+  console.log_reason(why);
   end_run();
 }
 
@@ -25,16 +26,16 @@ namespace {
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
                              Display& display) {
   {
-    std::unique_ptr<InputFile> probe = files.open_text(state.typed_input_name);
+    Opened<InputFile> probe = files.open_text(state.typed_input_name);
+    if (!probe) console.log_reason(probe.error);
     if (!probe || !probe->close()) return ExpandResult::template_missing;
   }
   std::unique_ptr<InputFile> input = files.open_text(state.typed_input_name);
   if (!input) end_run();
   // The reader's buffer is had before the output's temporary file exists.
   TextReader reader(*input);
-  std::unique_ptr<OutputFile> output =
-      files.create_output(state.typed_output_name, input->identity());
-  if (!output) report_io_error(console);
+  Opened<OutputFile> output = files.create_output(state.typed_output_name, input->identity());
+  if (!output) report_io_error(console, output.error);
 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
@@ -49,7 +50,8 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
-  if (reader.failed() || !writer.finish()) report_io_error(console);
+  if (reader.failed()) report_io_error(console, input->error());
+  if (!writer.finish()) report_io_error(console, output->error());
   input->close();
   return ExpandResult::done;
 }

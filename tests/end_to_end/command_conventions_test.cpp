@@ -48,8 +48,7 @@ TEST_F(CommandConventionsTest, HelpIsPrintedOnStandardOutputAnywhere) {
   const fs::path empty = host_ / "empty";
   fs::create_directory(empty);
   for (const char* help : {"-h", "--help"}) {
-    testing::CommandResult result =
-        run_command({e2e::luvic_program(), help}, empty.string());
+    testing::CommandResult result = run_command({e2e::luvic_program(), help}, empty.string());
     EXPECT_EQ(result.status, 0) << help;
     EXPECT_NE(result.out.find("Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]"), std::string::npos)
         << result.out;

@@ -44,6 +44,9 @@ struct EndingCase {
   std::vector<std::string> arguments;
   std::string expected_err;
   std::string_view expected_output;  // TSTLUVIC.TXT afterwards; it held kPrevious before
+  // The file an early end is about and the system's reason, told after the message.
+  const char* file = nullptr;
+  const char* reason = nullptr;
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
@@ -56,40 +59,108 @@ const std::string kUsage(kUsageLines);
 const Setup kNothing = [](const RunDirectory&) {};
 
 const EndingCase kEndings[] = {
-    {"ConfigMissing", removes("LUVIC.CFG"), {}, kNoConfig, kPrevious},
-    {"ConfigMissingBeforeUsage", removes("LUVIC.CFG"), {"?"}, kNoConfig, kPrevious},
+    {"ConfigMissing",
+     removes("LUVIC.CFG"),
+     {},
+     kNoConfig,
+     kPrevious,
+     "LUVIC.CFG",
+     "No such file or directory"},
+    {"ConfigMissingBeforeUsage",
+     removes("LUVIC.CFG"),
+     {"?"},
+     kNoConfig,
+     kPrevious,
+     "LUVIC.CFG",
+     "No such file or directory"},
     {"ConfigMissingBeforeHostCheck",
      removes_both("LUVIC.CFG", "TSTHOST.EXE"),
      {},
      kNoConfig,
-     kPrevious},
-    {"ConfigIsADirectory", makes_directory("LUVIC.CFG"), {}, kNoConfig, kPrevious},
-    {"HostMissing", removes("TSTHOST.EXE"), {}, kNoHost, kPrevious},
-    {"HostMissingBeforeUsage", removes("TSTHOST.EXE"), {"?"}, kNoHost, kPrevious},
-    {"HostIsADirectory", makes_directory("TSTHOST.EXE"), {}, kNoHost, kPrevious},
+     kPrevious,
+     "LUVIC.CFG",
+     "No such file or directory"},
+    {"ConfigIsADirectory",
+     makes_directory("LUVIC.CFG"),
+     {},
+     kNoConfig,
+     kPrevious,
+     "LUVIC.CFG",
+     "Is a directory"},
+    {"HostMissing",
+     removes("TSTHOST.EXE"),
+     {},
+     kNoHost,
+     kPrevious,
+     "TSTHOST.EXE",
+     "No such file or directory"},
+    {"HostMissingBeforeUsage",
+     removes("TSTHOST.EXE"),
+     {"?"},
+     kNoHost,
+     kPrevious,
+     "TSTHOST.EXE",
+     "No such file or directory"},
+    {"HostIsADirectory",
+     makes_directory("TSTHOST.EXE"),
+     {},
+     kNoHost,
+     kPrevious,
+     "TSTHOST.EXE",
+     "Is a directory"},
     {"UsageLoneQuestionMark", kNothing, {"?"}, kUsage, kPrevious},
     {"UsageSlashQuestionMark", kNothing, {"/?"}, kUsage, kPrevious},
     {"UsageQuestionMarkInOutputName", kNothing, {"-o:new?.txt", "-i:LUVIC.TXT"}, kUsage, kPrevious},
     {"UsageNotAskedInSecondArgument", kNothing, {"-i:LUVIC.TXT", "?"}, "", kExpanded},
-    {"MessageBaseMissing", removes("TSTHOST.DMS"), {}, kNoMessageBase, kPrevious},
-    {"MessageBaseIsADirectory", makes_directory("TSTHOST.DMS"), {}, kNoMessageBase, kPrevious},
+    {"MessageBaseMissing",
+     removes("TSTHOST.DMS"),
+     {},
+     kNoMessageBase,
+     kPrevious,
+     "TSTHOST.DMS",
+     "No such file or directory"},
+    {"MessageBaseIsADirectory",
+     makes_directory("TSTHOST.DMS"),
+     {},
+     kNoMessageBase,
+     kPrevious,
+     "TSTHOST.DMS",
+     "Is a directory"},
     {"TemplateMissing",
      removes("LUVIC.TXT"),
      {},
      "Inputfile  : LUVIC.TXT NOT found!!!\n",
-     kPrevious},
+     kPrevious,
+     "LUVIC.TXT",
+     "No such file or directory"},
     {"TemplateMissingShownWithoutDirectories",
      kNothing,
      {"-i:C:\\TEXT\\NEWS.TXT"},
      "Inputfile  : NEWS.TXT NOT found!!!\n",
-     kPrevious},
+     kPrevious,
+     "C:/TEXT/NEWS.TXT",
+     "No such file or directory"},
     {"TemplateIsADirectory",
      makes_directory("LUVIC.TXT"),
      {},
      "Inputfile  : LUVIC.TXT NOT found!!!\n",
-     kPrevious},
-    {"OutputInMissingDirectory", kNothing, {"-o:NODIR\\OUT.TXT"}, kIoErrorLines, kPrevious},
-    {"OutputIsADirectory", makes_directory("TSTLUVIC.TXT"), {}, kIoErrorLines, ""},
+     kPrevious,
+     "LUVIC.TXT",
+     "Is a directory"},
+    {"OutputInMissingDirectory",
+     kNothing,
+     {"-o:NODIR\\OUT.TXT"},
+     kIoErrorLines,
+     kPrevious,
+     "NODIR/OUT.TXT",
+     "No such file or directory"},
+    {"OutputIsADirectory",
+     makes_directory("TSTLUVIC.TXT"),
+     {},
+     kIoErrorLines,
+     "",
+     "TSTLUVIC.TXT",
+     "Is a directory"},
     {"NormalRun", kNothing, {}, "", kExpanded},
     {"NormalRunWithReadOnlyMessageBase",
      [](const RunDirectory& dir) { chmod((dir / "TSTHOST.DMS").c_str(), 0444); },
@@ -112,7 +183,7 @@ TEST_P(Ending, ExitsZeroWithItsPlainLinesAndOutput) {
 
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(run.timed_out);
-  EXPECT_EQ(run.err, c.expected_err);
+  EXPECT_EQ(run.err, c.expected_err + (c.file ? reason_line(dir, c.file, c.reason) : ""));
   EXPECT_EQ(run.out, "");
   if (!c.expected_output.empty()) {
     EXPECT_EQ(dir.read("TSTLUVIC.TXT"), c.expected_output);
@@ -142,7 +213,8 @@ TEST_P(UnreadableForTheUser, EndsAsIfTheFileWereMissing) {
   chmod((dir / GetParam().file).c_str(), 0);
   ProcessResult run = run_luvic(dir, {.user = 65534});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, GetParam().expected_err);
+  EXPECT_EQ(run.err,
+            GetParam().expected_err + reason_line(dir, GetParam().file, "Permission denied"));
   EXPECT_FALSE(dir.exists("TSTLUVIC.TXT"));
 }
 
@@ -195,7 +267,8 @@ TEST(StandardStreams, StandardOutputToAClosedPipeGivesTheIoError) {
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:"}, .output_to_closed_pipe = true});
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, std::string(kIoError) + "\n\n");
+  EXPECT_EQ(run.err,
+            std::string(kIoError) + "\n\n" + reason_line(dir, "standard output", "Broken pipe"));
 }
 
 // An empty tagline file name is not standard input: the run cannot hang on it.

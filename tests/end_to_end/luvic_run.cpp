@@ -284,6 +284,13 @@ Files RunDirectory::files() const {
   return files;
 }
 
+std::string reason_line(const RunDirectory& dir, std::string_view file, std::string_view reason) {
+  const std::string where = file.starts_with('/') || file == "standard output"
+                                ? std::string(file)
+                                : (dir / file).string();
+  return "luvic: " + where + ": " + std::string(reason) + "\n";
+}
+
 Environment base_environment() {
   Environment environment{{"PATH", "/usr/local/bin:/usr/bin:/bin"},
                           {"TZ", "UTC"},

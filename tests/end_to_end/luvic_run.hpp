@@ -88,6 +88,10 @@ class RunDirectory {
   std::filesystem::path path_;
 };
 
+// The line that follows an ending's message when there is no terminal: "luvic: FILE: REASON",
+// FILE made absolute from the run's directory unless it is already.
+std::string reason_line(const RunDirectory& dir, std::string_view file, std::string_view reason);
+
 // The environment a test run starts from: PATH, TZ=UTC, a UTF-8 locale, no TERM, and the
 // sanitizers' settings of the test itself.
 Environment base_environment();

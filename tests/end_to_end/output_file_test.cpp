@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The names of temporary files a replacement may have left behind.
 std::vector<std::string> leftovers(const RunDirectory& dir) {
   std::vector<std::string> found;
@@ -26,7 +25,6 @@ std::vector<std::string> leftovers(const RunDirectory& dir) {
   }
   return found;
 }
-
 
 mode_t mode_of(const fs::path& path) {
   struct stat st {};
@@ -38,7 +36,7 @@ TEST(OutputFailure, FullDeviceGivesTheIoError) {
   RunDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:/dev/full"}});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "/dev/full", "No space left on device"));
   EXPECT_EQ(run.out, "");
 }
 
@@ -49,7 +47,7 @@ TEST(OutputFailure, WriteErrorKeepsThePreviousOutputAndLeavesNoTemporaryFile) {
   dir.write("LUVIC.TXT", big);
   ProcessResult run = run_luvic(dir, {.file_size_limit = 4096});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "File too large"));
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
@@ -60,7 +58,7 @@ TEST(OutputFailure, TemplateReadErrorKeepsThePreviousOutput) {
   RunDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-i:/proc/self/mem"}});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "/proc/self/mem", "Input/output error"));
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }
@@ -71,7 +69,8 @@ TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
     chmod((dir / "TSTLUVIC.TXT").c_str(), mode);
     ProcessResult run = run_luvic(dir);
     EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.err, kIoErrorLines) << "mode " << std::oct << mode;
+    EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "The file is read-only"))
+        << "mode " << std::oct << mode;
     EXPECT_EQ(mode_of(dir / "TSTLUVIC.TXT"), mode);
     chmod((dir / "TSTLUVIC.TXT").c_str(), 0600);  // so that a test not run as root can read it
     EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious) << "mode " << std::oct << mode;
@@ -203,7 +202,7 @@ TEST(OutputForAnotherUser, FileTheUserMayNotWriteIsNotReplaced) {
   chmod(dir.path().c_str(), 0777);
   ProcessResult run = run_luvic(dir, {.user = kNobody});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "Permission denied"));
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
   EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
 }

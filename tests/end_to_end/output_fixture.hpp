@@ -17,6 +17,12 @@ inline constexpr std::string_view kPrevious =
     "the previous run's text, longer than the new one\r\n";
 inline const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
 
+// The I/O error's lines, then which file it was about and why.
+inline std::string io_error(const RunDirectory& dir, std::string_view file,
+                            std::string_view reason) {
+  return kIoErrorLines + reason_line(dir, file, reason);
+}
+
 inline RunDirectory prepared() {
   RunDirectory dir = RunDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);

@@ -335,7 +335,8 @@ TEST_P(UnpaintedTerminal, EarlyEndShowsItsPlainLines) {
   EXPECT_EQ(pane.text(0).find_first_not_of(' '), std::string::npos) << pane.text(0);
   EXPECT_EQ(pane.text(1, 0, 50), kBannerText);
   EXPECT_EQ(pane.text(2, 0, 22), "  LUVIC.CFG not found!");
-  EXPECT_EQ(pane.cursor_row, 5);
+  EXPECT_EQ(pane.text(4).rfind("luvic: ", 0), 0u) << "which file, and why: " << pane.text(4);
+  EXPECT_EQ(pane.cursor_row, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(TermValues, UnpaintedTerminal, testing::Values("dumb", ""),

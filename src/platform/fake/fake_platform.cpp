@@ -121,6 +121,10 @@ class FakeRecordFile final : public RecordFile {
 const FileError kFakeFailure{FileErrorKind::other, "Input/output error (the fake's)"};
 const FileError kFakeRefusal{FileErrorKind::refused, "Operation not permitted (the fake's)"};
 
+FileError failure(const std::string& path) {
+  return {kFakeFailure.kind, kFakeFailure.reason, path};
+}
+
 // The new text is kept apart until commit, then stored under the name, or appended to standard
 // output. A replace whose old file's metadata cannot be kept is written in place instead, as the
 // real one does.
@@ -166,7 +170,7 @@ class FakeOutputFile final : public OutputFile {
 
  private:
   bool fail(const FileError& error) {
-    if (!error_.failed()) error_ = error;
+    if (!error_.failed()) error_ = {error.kind, error.reason, name_};
     return false;
   }
 
@@ -178,7 +182,9 @@ class FakeOutputFile final : public OutputFile {
   FileError error_;
 };
 
-FileError not_found() { return {FileErrorKind::not_found, "No such file or directory"}; }
+FileError not_found(const std::string& path) {
+  return {FileErrorKind::not_found, "No such file or directory", path};
+}
 
 }  // namespace
 
@@ -243,20 +249,21 @@ std::optional<std::string> FakeFileSystem::find_directory(const std::string& dir
 
 Opened<InputFile> FakeFileSystem::open_text(const ShortText& name) {
   std::string path = name.empty() ? kStandardInput : fake_path(name);
-  if (!happens(FakeOperation::open, path)) return kFakeFailure;
+  if (!happens(FakeOperation::open, path)) return failure(path);
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
   std::optional<std::string> found = find(path);
-  if (!found)
-    return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory"}
-                              : not_found();
+  if (!found) {
+    return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory", path}
+                              : not_found(path);
+  }
   return std::make_unique<FakeInputFile>(*this, *found, true);
 }
 
 Opened<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
   std::string path = fake_path(name);
-  if (!happens(FakeOperation::open, path)) return kFakeFailure;
+  if (!happens(FakeOperation::open, path)) return failure(path);
   std::optional<std::string> found = find(path);
-  if (!found) return not_found();
+  if (!found) return not_found(path);
   return std::make_unique<FakeRecordFile>(*this, *found);
 }
 
@@ -273,7 +280,7 @@ OutputPlan FakeFileSystem::plan(const std::string& path) const {
     // A new file goes into an existing directory only, found as any name is, under the name
     // upper-cased.
     std::optional<std::string> found = directory.empty() ? directory : find_directory(directory);
-    if (!found) facts.lookup = not_found();
+    if (!found) facts.lookup = not_found(path);
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     target = (found && !found->empty() ? *found + "/" : "") + ascii_upper(last);
   }
@@ -288,18 +295,19 @@ OutputPlan FakeFileSystem::plan(const std::string& path) const {
   }
   OutputPlan decided = decide_output(facts);
   decided.path = target;
+  if (decided.error.path.empty()) decided.error.path = target;
   return decided;
 }
 
 Opened<OutputFile> FakeFileSystem::create_output(const ShortText& name, FileIdentity) {
   std::string path = name.empty() ? kStandardOutput : fake_path(name);
-  if (!happens(FakeOperation::open, path)) return kFakeFailure;
+  if (!happens(FakeOperation::open, path)) return failure(path);
   if (name.empty()) {
     return std::make_unique<FakeOutputFile>(*this, kStandardOutput, OutputWay::direct, false);
   }
   OutputPlan decided = plan(path);
   if (decided.way == OutputWay::refuse) return decided.error;
-  if (!happens(FakeOperation::stage, decided.path)) return kFakeFailure;
+  if (!happens(FakeOperation::stage, decided.path)) return failure(decided.path);
   const bool exists = files_.count(decided.path) > 0;
   return std::make_unique<FakeOutputFile>(*this, decided.path, decided.way, exists);
 }

@@ -1,7 +1,10 @@
 // error_from_errno.
 #include "platform/posix/posix_error.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace luvic {
@@ -47,6 +50,21 @@ FileError error_from_errno(int error_number) {
   // ENXIO's text ("No such device or address") says nothing to a person about a FIFO.
   if (error_number == ENXIO) return {kind, "No process reads this FIFO"};
   return {kind, std::strerror(error_number)};
+}
+
+std::string absolute_path(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  char* directory = getcwd(nullptr, 0);
+  if (directory == nullptr) return path;
+  std::string absolute =
+      std::string(directory) + "/" + (path.starts_with("./") ? path.substr(2) : path);
+  std::free(directory);
+  return absolute;
+}
+
+FileError about(FileError error, const std::string& path) {
+  if (error.failed() && error.path.empty()) error.path = absolute_path(path);
+  return error;
 }
 
 }  // namespace luvic

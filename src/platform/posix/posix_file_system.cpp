@@ -34,34 +34,38 @@ FileIdentity identity_of(int fd) {
 struct OpenedFd {
   int fd = -1;
   FileError error;
+  std::string path;  // as found
 };
 
 OpenedFd open_for_reading(const ShortText& name) {
   FoundPath found = find_existing(dos_path(name));
-  if (found.error.failed()) return {-1, found.error};
+  if (found.error.failed()) return {-1, about(found.error, dos_path(name)), ""};
   // Non-blocking, so that a FIFO with no writer cannot hold the run.
   int fd;
   do {
     fd = open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {-1, error_from_errno(errno)};
+  if (fd < 0) return {-1, about(error_from_errno(errno), found.path), ""};
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return {-1, error_from_errno(EISDIR)};
+    return {-1, about(error_from_errno(EISDIR), found.path), ""};
   }
   // Reads of a regular file never wait, whatever the flag says: two system calls saved per file.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return {fd, {}};
+  return {fd, {}, found.path};
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  PosixInputFile(int fd, bool owned, std::string path)
+      : fd_(fd), owned_(owned), path_(std::move(path)) {}
   ~PosixInputFile() override { close(); }
   ReadResult read(std::span<std::uint8_t> into) override {
     if (fd_ < 0) return {0, true};
-    return read_some(fd_, into);
+    ReadResult got = read_some(fd_, into);
+    if (got.failed) error_ = about(error_from_errno(errno), path_);
+    return got;
   }
   bool seek(std::uint64_t offset) override {
     return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
@@ -73,10 +77,13 @@ class PosixInputFile final : public InputFile {
     return ::close(fd) == 0;
   }
   FileIdentity identity() override { return identity_of(fd_); }
+  FileError error() const override { return error_; }
 
  private:
   int fd_;
   bool owned_;
+  std::string path_;
+  FileError error_;
 };
 
 class PosixRecordFile final : public RecordFile {
@@ -111,10 +118,10 @@ class PosixRecordFile final : public RecordFile {
 }  // namespace
 
 Opened<InputFile> PosixFileSystem::open_text(const ShortText& name) {
-  if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false);
+  if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
-  return std::make_unique<PosixInputFile>(opened.fd, true);
+  return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
 }
 
 Opened<RecordFile> PosixFileSystem::open_records(const ShortText& name) {
@@ -129,7 +136,9 @@ Opened<RecordFile> PosixFileSystem::open_records(const ShortText& name) {
 Opened<OutputFile> PosixFileSystem::create_output(const ShortText& name,
                                                   FileIdentity template_file) {
   if (name.empty()) return open_standard_output(template_file);
-  return create_named_output(dos_path(name));
+  Opened<OutputFile> output = create_named_output(dos_path(name));
+  if (!output) output.error = about(output.error, dos_path(name));
+  return output;
 }
 
 OutputPlan PosixFileSystem::plan_output(const ShortText& name) {

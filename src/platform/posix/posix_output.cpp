@@ -78,16 +78,16 @@ class BufferedOutput : public OutputFile {
  protected:
   bool failed() const { return error_.failed(); }
   // Keeps the first failure's reason; false, so that callers can return it.
-  bool fail(int error_number) {
-    if (!failed()) error_ = error_from_errno(error_number);
-    return false;
-  }
+  bool fail(int error_number) { return fail(error_from_errno(error_number)); }
   bool fail(FileError error) {
-    if (!failed()) error_ = std::move(error);
+    if (failed()) return false;
+    error_ = std::move(error);
+    if (error_.path.empty()) error_.path = path_;
     return false;
   }
 
   int fd_ = -1;
+  std::string path_;  // the output's, for people: absolute, or "standard output"
   std::uint64_t written_ = 0;
   std::string buffer_;
 
@@ -104,7 +104,10 @@ class BufferedOutput : public OutputFile {
 // Standard output, a device or a FIFO: there is nothing to replace.
 class DirectOutput final : public BufferedOutput {
  public:
-  DirectOutput(int fd, bool owned) : owned_(owned) { fd_ = fd; }
+  DirectOutput(int fd, bool owned, std::string path) : owned_(owned) {
+    fd_ = fd;
+    path_ = std::move(path);
+  }
   ~DirectOutput() override {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
@@ -297,7 +300,9 @@ class StagedOutput final : public BufferedOutput {
   // `made_target`: the output is an empty file this run made through a link, to be removed again
   // when the run gives up.
   StagedOutput(OutputTarget target, OutputWay way, bool made_target)
-      : target_(std::move(target)), way_(way), made_target_(made_target) {}
+      : target_(std::move(target)), way_(way), made_target_(made_target) {
+    path_ = absolute_path(target_.path);
+  }
   ~StagedOutput() override {
     if (fd_ >= 0) ::close(fd_);
     if (target_fd_ >= 0) ::close(target_fd_);
@@ -427,9 +432,10 @@ Opened<OutputFile> open_standard_output(FileIdentity template_file) {
   if (template_file.known && fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) &&
       FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                    true} == template_file) {
-    return FileError{FileErrorKind::same_as_template, "Standard output is the template itself"};
+    return FileError{FileErrorKind::same_as_template, "Standard output is the template itself",
+                     "standard output"};
   }
-  return std::make_unique<DirectOutput>(STDOUT_FILENO, false);
+  return std::make_unique<DirectOutput>(STDOUT_FILENO, false, "standard output");
 }
 
 Opened<OutputFile> create_named_output(const std::string& dos_name) {
@@ -442,20 +448,21 @@ Opened<OutputFile> create_named_output(const std::string& dos_name) {
   OutputPlan decided = plan(target);
   switch (decided.way) {
     case OutputWay::refuse:
-      return decided.error;
+      return about(decided.error, target.path.empty() ? dos_name : target.path);
     case OutputWay::direct: {
       // Non-blocking, so that a FIFO nobody reads is an error at once instead of a wait.
       int fd = retry_open(target.path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) return error_from_errno(errno);
+      if (fd < 0) return about(error_from_errno(errno), target.path);
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return std::make_unique<DirectOutput>(fd, true);
+      return std::make_unique<DirectOutput>(fd, true, absolute_path(target.path));
     }
     case OutputWay::replace:
     case OutputWay::in_place:
       break;
   }
+  const std::string target_path = target.path;
   auto output = std::make_unique<StagedOutput>(std::move(target), decided.way, made_target);
-  if (FileError started = output->start(); started.failed()) return started;
+  if (FileError started = output->start(); started.failed()) return about(started, target_path);
   return output;
 }
 

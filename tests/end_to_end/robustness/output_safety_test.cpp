@@ -29,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // Users of no account: as root the tests run luvic as the first and plant what the second owns.
 constexpr uid_t kRunner = 64010;
 constexpr uid_t kOther = 64011;
@@ -156,8 +155,8 @@ struct SafetyCase {
   std::vector<std::string> arguments;
   bool as_root;                                // luvic runs as root rather than as the runner
   std::map<std::string, std::string> written;  // the entries that change, with their new bytes
-  bool io_error;                               // the run shows the I/O error
-  const char* check_says;                      // what --check says of the output, before the run
+  const char* refused;     // the I/O error's reason, or nullptr when the run writes the output
+  const char* check_says;  // what --check says of the output, before the run
 };
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
@@ -179,7 +178,7 @@ const SafetyCase kCases[] = {
      {"-O:LUVIC.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputByAnotherCase",
      Needs::nothing,
@@ -187,7 +186,7 @@ const SafetyCase kCases[] = {
      {"-o:luvic.txt"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputByAHardLink",
      Needs::nothing,
@@ -198,7 +197,7 @@ const SafetyCase kCases[] = {
      {"-O:HARD.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}, {"HARD.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since it has 2 hard links"},
     {"TemplateAsOutputByASymbolicLink",
      Needs::nothing,
@@ -209,7 +208,7 @@ const SafetyCase kCases[] = {
      {"-O:SOFT.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since its directory takes no new file (Permission denied)"},
     {"TemplateAsOutputInAnOpenDirectory",
      Needs::nothing,
@@ -217,7 +216,7 @@ const SafetyCase kCases[] = {
      {"-O:LUVIC.TXT"},
      false,
      {{"LUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     // A directory that takes no new file, and no old file to write in place: nothing is made.
     {"ClosedDirectoryWithoutAnOldOutput",
@@ -229,7 +228,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true,
+     "Permission denied",
      "cannot be written (Permission denied)"},
     {"ClosedDirectoryAndAReadOnlyOutput",
      Needs::nothing,
@@ -240,7 +239,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true,
+     "The file is read-only",
      "cannot be written (The file is read-only)"},
     // The temporary name never grows with the output's: a link to a long name is replaced.
     {"LinkToALongName",
@@ -253,7 +252,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{kLongName, std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     {"HardLinkedOutputKeepsItsLinks",
      Needs::nothing,
@@ -261,7 +260,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}, {"KEPT.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since it has 2 hard links"},
     {"PrivateOutputStaysPrivate",
      Needs::nothing,
@@ -269,7 +268,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     {"ExtendedAttributesAreKept",
      Needs::nothing,
@@ -277,7 +276,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     // Names: a blank is part of a name; the spelling typed wins over others.
     {"NameWithABlank",
@@ -289,7 +288,7 @@ const SafetyCase kCases[] = {
      {"-I:my tpl.txt -O:my file.txt"},
      false,
      {{"MY FILE.TXT", "Tpl 8\r\n"}},
-     false,
+     nullptr,
      "MY FILE.TXT: replaced whole"},
     {"SpellingAsTypedWins",
      Needs::nothing,
@@ -300,7 +299,7 @@ const SafetyCase kCases[] = {
      {"-o:out.txt"},
      false,
      {{"out.txt", std::string(kExpanded)}},
-     false,
+     nullptr,
      "(found as out.txt): replaced whole"},
     {"DirectoryNamedLikeTheConfigurationHidesNothing",
      Needs::nothing,
@@ -311,7 +310,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     // Another user's directory of the same name, planted beside the runner's.
     {"TypedDirectoryWinsOverAPlantedOne",
@@ -324,7 +323,7 @@ const SafetyCase kCases[] = {
      {"-o:sub/report.txt"},
      false,
      {{"sub/REPORT.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "(found as sub/REPORT.TXT): replaced whole"},
     // Root replaces a file of the runner's: owner, group, mode and attributes stay.
     {"RootKeepsTheOwnerGroupModeAndAttributes",
@@ -339,7 +338,7 @@ const SafetyCase kCases[] = {
      {},
      true,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "replaced whole"},
     // A file of another user that the runner may write: a new file could not keep its owner, so
     // it is written in place.
@@ -353,7 +352,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since a new file could not keep its owner and group"},
     // In a shared sticky directory, a new file may not replace another user's.
     {"AnotherUsersFileInAStickyDirectory",
@@ -368,7 +367,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
-     false,
+     nullptr,
      "written in place, since a new file could not keep its owner and group"},
     // Another user's link in a sticky world-writable directory to the runner's private file:
     // the system will not follow it for the runner, and neither does the run.
@@ -385,7 +384,7 @@ const SafetyCase kCases[] = {
      {},
      false,
      {},
-     true,
+     "Permission denied",
      "cannot be written (Permission denied)"},
     {"PlantedLinkInAStickyDirectoryForRoot",
      Needs::protected_links,
@@ -399,7 +398,7 @@ const SafetyCase kCases[] = {
      {},
      true,
      {},
-     true,
+     "Permission denied",
      "cannot be written (Permission denied)"},
 };
 
@@ -442,7 +441,7 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   const Snapshot after = snapshot(s.dir.path());
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, c.io_error ? kIoErrorLines : "");
+  EXPECT_EQ(run.err, c.refused ? io_error(s.dir, "TSTLUVIC.TXT", c.refused) : "");
   for (const auto& [name, entry] : before) {
     auto found = after.find(name);
     if (found == after.end()) {
@@ -510,7 +509,7 @@ TEST(InPlace, FileThatCannotGrowKeepsTheOldText) {
   s.options.file_size_limit = 16384;
   ProcessResult run = run_luvic(s.dir, s.options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(s.dir, "TSTLUVIC.TXT", "File too large"));
   EXPECT_EQ(s.dir.read("TSTLUVIC.TXT"), kPrevious);
 }
 
@@ -589,7 +588,7 @@ TEST_F(SmallFileSystem, NoInodeLeftIsTheIoErrorAndTheOldTextStays) {
   fill_inodes();
   ProcessResult run = run_luvic(s_.dir, s_.options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(s_.dir, "small/OUT.TXT", "No space left on device"));
   EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
 }
 
@@ -600,7 +599,7 @@ TEST_F(SmallFileSystem, FullPartWayIsTheIoErrorAndTheOldTextStays) {
   prepare(big);
   ProcessResult run = run_luvic(s_.dir, s_.options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(s_.dir, "small/OUT.TXT", "No space left on device"));
   EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
   EXPECT_EQ(test_support::stray_entries(mount_point_), std::vector<std::string>{});
 }
@@ -615,7 +614,7 @@ TEST_F(SmallFileSystem, FullPartWayInPlaceKeepsTheOldText) {
   chmod(mount_point_.c_str(), 0555);
   ProcessResult run = run_luvic(s_.dir, s_.options);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(s_.dir, "small/OUT.TXT", "No space left on device"));
   EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
 }
 

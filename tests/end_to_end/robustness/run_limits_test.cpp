@@ -111,7 +111,7 @@ TEST(FileSizeLimit, WithTheSignalAtItsDefaultIsTheIoError) {
                                 }});
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "File too large"));
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
 }
@@ -152,7 +152,7 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
     EXPECT_EQ(run.exit_status, 0);
     const std::string output = dir.read("TSTLUVIC.TXT");
     EXPECT_TRUE(output == kPrevious || output == kExpanded) << output;
-    EXPECT_EQ(run.err == kIoErrorLines, output == kPrevious) << run.err;
+    EXPECT_EQ(run.err.starts_with(kIoErrorLines), output == kPrevious) << run.err;
     EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   }
   EXPECT_GT(started, 0);
@@ -166,7 +166,7 @@ TEST(SpecialOutputs, FifoWithoutAReaderIsTheIoErrorAtOnce) {
       run_luvic(dir, {.arguments = {"-O:NEWS.FIFO"}, .timeout = std::chrono::milliseconds(5000)});
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "NEWS.FIFO", "No process reads this FIFO"));
 }
 
 // `luvic -O: >> LUVIC.TXT` would read its own output for ever.
@@ -183,7 +183,7 @@ TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
                                       .timeout = std::chrono::milliseconds(5000)});
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, kIoErrorLines);
+  EXPECT_EQ(run.err, io_error(dir, "standard output", "Standard output is the template itself"));
   EXPECT_EQ(dir.read("LUVIC.TXT"), kTemplate);
 }
 

@@ -142,13 +142,13 @@ const OutputCase kOutputCases[] = {
     {"LinkToAFile",
      [] {
        write_file("real.txt", "old");
-       symlink("real.txt", "TSTLUVIC.TXT");
+       fs::create_symlink("real.txt", "TSTLUVIC.TXT");
      },
      "TSTLUVIC.TXT", OutputWay::replace, "real.txt"},
     {"HardLinkedFile",
      [] {
        write_file("TSTLUVIC.TXT", "old");
-       link("TSTLUVIC.TXT", "KEPT.TXT");
+       fs::create_hard_link("TSTLUVIC.TXT", "KEPT.TXT");
      },
      "TSTLUVIC.TXT", OutputWay::in_place, "TSTLUVIC.TXT"},
     {"Device", [] {}, "/dev/null", OutputWay::direct, "/dev/null"},

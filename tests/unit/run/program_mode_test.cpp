@@ -47,8 +47,7 @@ const ModeCase kModeCases[] = {
     {"VersionMatchedExactly", {"--VERSION"}, ProgramMode::unknown_option, false},
     {"CheckMatchedExactly", {"--checks"}, ProgramMode::unknown_option, false},
     {"LongOptionWithAValue", {"--output=x.txt"}, ProgramMode::unknown_option, false},
-    {"UnknownOptionInTheSecondArgument", {"-i:a", "--verbose"}, ProgramMode::unknown_option,
-     false},
+    {"UnknownOptionInTheSecondArgument", {"-i:a", "--verbose"}, ProgramMode::unknown_option, false},
     {"UnknownOptionAfterCheck", {"--check", "--quiet"}, ProgramMode::unknown_option, false},
     {"SingleDashIsNoOption", {"-x"}, ProgramMode::run, false},
 };
@@ -90,8 +89,8 @@ TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
     EXPECT_EQ(run_mode(arguments, platform), 0);
     const std::string& out = fake.files.standard_output();
     for (const char* part : {"-I:NAME", "-O:NAME", "-O: alone", "'?'", "--check", "--version",
-                             "--help", "$d", "$D", "$M", "$J", "$T", "$A", "$P", "$S",
-                             "LUVIC.CFG", "TSTHOST.EXE", "TSTHOST.DMS", "luvic(1)"}) {
+                             "--help", "$d", "$D", "$M", "$J", "$T", "$A", "$P", "$S", "LUVIC.CFG",
+                             "TSTHOST.EXE", "TSTHOST.DMS", "luvic(1)"}) {
       EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
     }
     for (const std::string& event : fake.files.events()) {

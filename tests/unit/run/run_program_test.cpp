@@ -94,20 +94,61 @@ const std::string kIoError = cp437_to_utf8("\xFE  I/O error!...") + "\n\n";
 
 const std::string kNoCfg = "\n" + kBannerLine + "  LUVIC.CFG not found!\n\n";
 const std::string kNoHost = "\n" + kBannerLine + "  Requires TSTHOST...\n\n";
+// Without a terminal each ending's message is followed by the file and the system's reason.
+std::string missing(const char* name) {
+  return "luvic: " + std::string(name) + ": No such file or directory\n";
+}
 const Opened kToCfg = {"open LUVIC.CFG"};
 
 // The first four run with "?": an ending before the usage text comes first.
 const EndingCase kEndings[] = {
-    {"NoConfiguration", {"?"}, no_configuration, kToCfg, kNoCfg, kOld, {1, 5}},
-    {"NoHostProgram", {"?"}, no_host_program, kToHost, kNoHost, kOld, {1, 5}},
-    {"HostProgramNotClosing", {"?"}, host_program_close_fails, kToHost, kNoHost, kOld, {1, 5}},
+    {"NoConfiguration",
+     {"?"},
+     no_configuration,
+     kToCfg,
+     kNoCfg + missing("LUVIC.CFG"),
+     kOld,
+     {1, 5}},
+    {"NoHostProgram",
+     {"?"},
+     no_host_program,
+     kToHost,
+     kNoHost + missing("TSTHOST.EXE"),
+     kOld,
+     {1, 5}},
+    {"HostProgramNotClosing",
+     {"?"},
+     host_program_close_fails,
+     kToHost,
+     kNoHost + "luvic: TSTHOST.EXE: it could not be closed\n",
+     kOld,
+     {1, 5}},
     {"SaveAreaRefused", {"?"}, no_memory, kToHost, "", kOld, {1, 4}},
     {"LoneQuestionMark", {"?"}, nothing, kToHost, kUsage, kOld, {1, 16}},
     {"QuestionMarkInsideAName", {"-I:A?.TXT"}, nothing, kToHost, kUsage, kOld, {1, 16}},
-    {"NoMessageBase", {}, no_message_base, kToBase, "  TSTHOST.DMS not found!\n\n", kOld, {1, 6}},
-    {"TemplateMissing", {}, no_template, kToTemplateProbe, kNotFound, kOld, {1, 24}, true},
+    {"NoMessageBase",
+     {},
+     no_message_base,
+     kToBase,
+     "  TSTHOST.DMS not found!\n\n" + missing("TSTHOST.DMS"),
+     kOld,
+     {1, 6}},
+    {"TemplateMissing",
+     {},
+     no_template,
+     kToTemplateProbe,
+     kNotFound + missing("LUVIC.TXT"),
+     kOld,
+     {1, 24},
+     true},
     {"TemplateOpeningOnlyOnce", {}, template_opens_once, kToTemplate, "", kOld, {1, 24}},
-    {"OutputCannotBeCreated", {}, output_read_only, kAll, kIoError, kOld, {1, 25}},
+    {"OutputCannotBeCreated",
+     {},
+     output_read_only,
+     kAll,
+     kIoError + "luvic: TSTLUVIC.TXT: The file is read-only\n",
+     kOld,
+     {1, 25}},
     {"NormalEnd", {}, nothing, kAll, "", kExpanded, {1, 24}},
     {"QuestionMarkOnlyInTheSecondArgument", {"x", "?"}, nothing, kAll, "", kExpanded, {1, 24}},
 };

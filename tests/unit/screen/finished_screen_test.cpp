@@ -156,7 +156,8 @@ TEST_F(RunFixture, TemplateMissingIsShownBeforeTheToneWaits) {
 TEST_F(RunFixture, TemplateMissingWithoutTerminalIsAPlainLine) {
   fake_.files.remove("LUVIC.TXT");
   run();
-  EXPECT_EQ(fake_.errors.written, "Inputfile  : LUVIC.TXT NOT found!!!\n");
+  EXPECT_EQ(fake_.errors.written,
+            "Inputfile  : LUVIC.TXT NOT found!!!\nluvic: LUVIC.TXT: No such file or directory\n");
   EXPECT_EQ(fake_.terminal.written, "");
   EXPECT_EQ(fake_.speaker.events, (std::vector<std::string>{"tone 800", "wait 500", "silence"}));
 }

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes, ::testing::Values(
 struct BelowCase {
   const char* name;
   friend void PrintTo(const BelowCase& c, std::ostream* os) { *os << c.name; }
-  int last_row;   // 1-based: the last row holding anything, 0 for none
+  int last_row;  // 1-based: the last row holding anything, 0 for none
   int terminal_rows;
   int cursor_row;  // where the prompt goes
   int scrolls;
