@@ -12,6 +12,7 @@
 #include "host/scan_message_base.hpp"
 #include "run/check_host_present.hpp"
 #include "run/configuration_items.hpp"
+#include "run/utf8_letters.hpp"
 #include "run/version.hpp"
 #include "screen/console.hpp"
 #include "screen/cp437.hpp"
@@ -94,6 +95,35 @@ std::uint64_t first_line_with_line_feed(InputFile& file, std::uint64_t lines) {
 }
 
 constexpr std::uint64_t kAllLines = UINT64_MAX;
+constexpr std::size_t kShownLength = 60;
+
+// The host reads code page 437: a file saved as UTF-8 by a Linux editor reaches it with two
+// characters for each accented letter. Warns at the first such line, with the fix.
+void check_code_page(InputFile& file, const std::string& what, const std::string& path,
+                     Report& report) {
+  if (!file.seek(0)) return;
+  TextReader reader(file);
+  std::uint64_t first = 0;
+  std::uint64_t count = 0;
+  ShortText first_line;
+  while (!reader.ended()) {
+    const ShortText line = reader.read_line();
+    if (!holds_utf8_letters(line.view())) continue;
+    if (first == 0) {
+      first = reader.lines_read();
+      first_line = line.first(kShownLength);
+    }
+    ++count;
+  }
+  if (first == 0) return;
+  report.warning(what + " line " + std::to_string(first) + " is UTF-8 text: \"" +
+                 std::string(first_line.view()) + "\" reaches the host as " +
+                 Report::quoted(first_line) +
+                 (count > 1 ? " (" + std::to_string(count) + " such lines)" : ""));
+  report.line("             the host reads code page 437; convert the file with");
+  report.line("             iconv -f UTF-8 -t CP437 '" + path + "' > x.437 && mv x.437 '" + path +
+              "'");
+}
 
 void check_configuration(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kConfigurationFile);
@@ -112,6 +142,7 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
     report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines " +
                    "must end with CR LF (DOS line ends), else they read as one line");
   }
+  check_code_page(*file, "LUVIC.CFG", files.locate(name), report);
   file->close();
 
   for (const ConfigurationItem& item : configuration_items(state, lines)) {
@@ -167,9 +198,10 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   TextReader reader(*file);
   const std::uint64_t count = reader.count_lines().lines;
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
-  file->close();
   report.line("tagline file   " + resolved(name, files.locate(name)) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
+  check_code_page(*file, "the tagline file's", files.locate(name), report);
+  file->close();
   if (line_feeds) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line, so every "
@@ -190,9 +222,10 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
     return;
   }
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
+  const std::string path = files.locate(state.typed_input_name);
+  report.line("template       " + resolved(name, path) + ": can be opened");
+  check_code_page(*file, "the template's", path, report);
   file->close();
-  report.line("template       " + resolved(name, files.locate(state.typed_input_name)) +
-              ": can be opened");
   if (line_feeds) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line and the "

@@ -190,6 +190,16 @@ const BrokenCase kBrokenCases[] = {
     {"BlanksAroundAMonthName",
      [](FakeFileSystem& f) { write_configuration(f, with_line_changed(12, "March ")); },
      "line 13 has blanks at its start or end, which stay in March's name"},
+    // Saved as UTF-8 by a Linux editor: "März" would reach the host as "M├ñrz".
+    {"Utf8MonthName",
+     [](FakeFileSystem& f) { write_configuration(f, with_line_changed(12, "M\xC3\xA4rz")); },
+     "LUVIC.CFG line 13 is UTF-8 text: \"M\u00E4rz\" reaches the host as \"M\u251C\u00F1rz\""},
+    {"Utf8Tagline",
+     [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", "one\r\nGr\xC3\xBC\xC3\x9F\x65\r\n"); },
+     "the tagline file's line 2 is UTF-8 text"},
+    {"Utf8Template",
+     [](FakeFileSystem& f) { f.add_file("LUVIC.TXT", "Gr\xC3\xBC\xC3\x9F\x65 $d\r\n"); },
+     "iconv -f UTF-8 -t CP437 'LUVIC.TXT'"},
     {"LineFeedLineEndsMakeOneLine",
      [](FakeFileSystem& f) {
        std::string text;
