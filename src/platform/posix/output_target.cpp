@@ -79,19 +79,28 @@ OutputTarget examine_output(const std::string& dos_name) {
     // directory is refused here (fs.protected_symlinks) as it would be at the open.
     if (stat(found.path.c_str(), &target.st) == 0) {
       facts.exists = true;
-      if (S_ISLNK(entry.st_mode)) {
+      // A link to a regular file is replaced at the file's own name; a device or a FIFO is
+      // written through the link itself (/dev/stdout names no file to rename over).
+      if (S_ISLNK(entry.st_mode) && S_ISREG(target.st.st_mode)) {
         char* real = realpath(found.path.c_str(), nullptr);
-        if (real == nullptr) {
+        if (real == nullptr && errno != ENOENT) {
           facts.lookup = error_from_errno(errno);
           return target;
         }
-        target.path = real;
-        std::free(real);
+        if (real == nullptr) {
+          // A file with no name left (standard output's, removed): nothing to rename over, so
+          // it is written as it goes, like a device.
+          target.nameless = true;
+        } else {
+          target.path = real;
+          std::free(real);
+        }
         // The link may have been changed since the system followed it: the name found by hand
         // must still be the file the system found.
         struct stat again;
-        if (stat(target.path.c_str(), &again) != 0 || again.st_dev != target.st.st_dev ||
-            again.st_ino != target.st.st_ino) {
+        if (!target.nameless &&
+            (stat(target.path.c_str(), &again) != 0 || again.st_dev != target.st.st_dev ||
+             again.st_ino != target.st.st_ino)) {
           facts.lookup = error_from_errno(EAGAIN);
           return target;
         }
@@ -109,7 +118,7 @@ OutputTarget examine_output(const std::string& dos_name) {
 
   const struct stat& st = target.st;
   facts.directory = S_ISDIR(st.st_mode);
-  facts.regular = S_ISREG(st.st_mode);
+  facts.regular = S_ISREG(st.st_mode) && !target.nameless;
   facts.write_bits = (st.st_mode & 0222) != 0;
   if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
     facts.writable = error_from_errno(errno);

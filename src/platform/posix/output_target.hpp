@@ -16,6 +16,7 @@ struct OutputTarget {
   std::string directory;  // the directory holding `path`, ending with "/" ("./" for the current)
   struct stat st {};      // the file's, when facts.exists
   bool dangling_link = false;  // the name is a link to a file yet to be made
+  bool nameless = false;       // the name is a link to a file that has no name any more
 };
 
 // Finds the output's file by the DOS rules and gathers every fact but new_file. A symbolic link

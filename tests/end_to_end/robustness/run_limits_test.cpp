@@ -187,6 +187,21 @@ TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
   EXPECT_EQ(dir.read("LUVIC.TXT"), kTemplate);
 }
 
+// /dev/stdout is a link to whatever standard output is: here a file that has no name left, and
+// a pipe.
+TEST(SpecialOutputs, StandardOutputByItsDeviceName) {
+  RunDirectory dir = prepared();
+  ProcessResult run = run_luvic(dir, {.arguments = {"-O:/dev/stdout"}});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, kExpanded);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+  ProcessResult piped =
+      run_luvic(dir, {.arguments = {"-O:/dev/stdout"}, .output_to_closed_pipe = true});
+  EXPECT_EQ(piped.exit_status, 0);
+  EXPECT_EQ(piped.err.substr(0, kIoErrorLines.size()), kIoErrorLines) << "the reader had gone";
+}
+
 // While the run waits for its template, the directory shows no new name, and the output's
 // permissions at the end are the old file's.
 TEST(PrivateOutput, NoOtherUserCanReadTheNewTextWhileItIsMade) {
