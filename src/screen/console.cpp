@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "screen/cp437.hpp"
+
 namespace luvic {
 
 namespace {
@@ -95,7 +97,8 @@ void Console::scroll_up() {
 
 void Console::log_reason(const FileError& error) {
   if (!error.failed()) return;
-  reason_line_ = "luvic: " + (error.path.empty() ? "" : error.path + ": ") + error.reason + "\n";
+  reason_line_ = "luvic: " + (error.path.empty() ? "" : printable_name(error.path) + ": ") +
+                 printable_name(error.reason) + "\n";
 }
 
 }  // namespace luvic

@@ -52,4 +52,46 @@ std::string cp437_to_utf8(std::string_view bytes) {
   return text;
 }
 
+namespace {
+
+// The length of a well-formed UTF-8 sequence at the start of `bytes` for a character from U+00A0
+// on (no C1 control), or 0.
+std::size_t printable_sequence(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || bytes.size() < length) return 0;
+  std::uint32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  constexpr std::uint32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string printable_name(std::string_view bytes) {
+  std::string shown;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += static_cast<char>(byte);
+      ++at;
+    } else if (std::size_t n = printable_sequence(bytes.substr(at))) {
+      shown.append(bytes.substr(at, n));
+      at += n;
+    } else {
+      shown += cp437_glyph(byte);
+      ++at;
+    }
+  }
+  return shown;
+}
+
 }  // namespace luvic

@@ -13,4 +13,9 @@ std::string_view cp437_glyph(std::uint8_t byte);
 // The text's glyphs, one after the other.
 std::string cp437_to_utf8(std::string_view bytes);
 
+// A name as the system gave it, safe to show: well-formed UTF-8 of printable characters stays as
+// it is (a Linux name such as "Grüße.txt"), and every other byte becomes its code page 437 glyph,
+// so that no control byte or escape sequence in a name reaches a terminal.
+std::string printable_name(std::string_view bytes);
+
 }  // namespace luvic

@@ -95,6 +95,14 @@ class ExecArrays {
 [[noreturn]] void child(const ExecArrays& exec, const ProcessOptions& options, int in, int out,
                         int err) {
   setsid();
+  // As a shell starts a program, whatever the test runner was started with (nohup ignores
+  // SIGHUP): the tests of inherited dispositions set their own in in_child.
+  for (int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
+    signal(s, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (options.user &&
       (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
     _exit(126);

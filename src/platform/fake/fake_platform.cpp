@@ -282,7 +282,7 @@ OutputPlan FakeFileSystem::plan(const std::string& path) const {
     std::optional<std::string> found = directory.empty() ? directory : find_directory(directory);
     if (!found) facts.lookup = not_found(path);
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    target = (found && !found->empty() ? *found + "/" : "") + ascii_upper(last);
+    target = (found && slash != std::string::npos ? *found + "/" : "") + ascii_upper(last);
   }
   if (auto it = files_.find(target); it != files_.end()) {
     facts.exists = true;

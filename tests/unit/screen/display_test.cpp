@@ -114,6 +114,18 @@ TEST_F(DisplayTest, PlainLinesAreReadyForAnInterruptFromEachWaitOn) {
   EXPECT_EQ(errors_.written, "  first\nsecond\n");
 }
 
+// A file's name is the user's: whatever bytes it holds, none reaches standard error raw.
+TEST_F(DisplayTest, ReasonLineShowsAnyNameSafely) {
+  console_.message_line("  TSTHOST.DMS not found!");
+  console_.log_reason({FileErrorKind::not_found, "No such file or directory",
+                       "/srv/Gr\xC3\xBC\xC3\x9F\x65/\x1b[2J\x07\x84.DMS"});
+  Display display(screen_, console_, terminal_, errors_);
+  display.finish();
+  EXPECT_EQ(errors_.written,
+            "  TSTHOST.DMS not found!\nluvic: /srv/Gr\u00FC\u00DFe/\u2190[2J\u2022\u00E4.DMS: No "
+            "such file or directory\n");
+}
+
 TEST_F(DisplayTest, PaintedScreenIsResetByAnInterruptAfterItsFirstPaint) {
   terminal_.is_present = true;
   Display display(screen_, console_, terminal_, errors_);
