@@ -1,0 +1,55 @@
+# Run by cpack on the staged files, before it packs them: for a .deb it does what Debian's
+# dh_compress, dh_strip and dh_installchangelogs would, so that `cmake --install` stays plain.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(doc "${usr}/share/doc/luvic")
+
+# The changelog must tell of the version being packed, or the package lies about its history.
+file(STRINGS "${CPACK_LUVIC_CHANGELOG}" top LIMIT_COUNT 1)
+set(version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+if(NOT top MATCHES "^luvic \\(${version}\\) ")
+  message(FATAL_ERROR "packaging/changelog starts with \"${top}\": add an entry for ${version}")
+endif()
+
+if(CPACK_LUVIC_STATIC_RUNTIME)
+  message(WARNING "this build links the C++ runtime in; a Debian package should use the "
+                  "system's: configure with -DLUVIC_STATIC_RUNTIME=OFF")
+endif()
+
+# gzip -n leaves out the name and time stamp, so the same tree packs to the same bytes.
+function(gzip_into source target)
+  execute_process(COMMAND gzip -9nc "${source}" OUTPUT_FILE "${target}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "gzip ${source}: ${status}")
+  endif()
+  # Made here, the file would otherwise take the packager's umask.
+  file(CHMOD "${target}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
+set(manual "${usr}/share/man/man1/luvic.1")
+gzip_into("${manual}" "${manual}.gz")
+file(REMOVE "${manual}")
+gzip_into("${CPACK_LUVIC_CHANGELOG}" "${doc}/changelog.Debian.gz")
+
+set(overrides "${usr}/share/lintian/overrides")
+file(MAKE_DIRECTORY "${overrides}")
+file(COPY_FILE "${CPACK_LUVIC_LINTIAN_OVERRIDES}" "${overrides}/luvic")
+file(CHMOD "${overrides}/luvic" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# The packager's umask must not reach the package: every directory is 0755.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+    file(CHMOD "${entry}" DIRECTORY_PERMISSIONS
+         OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endforeach()
+
+# The compiler's notes (.comment, .note) are of no use in an installed program.
+execute_process(COMMAND "${CPACK_LUVIC_STRIP}" --remove-section=.comment --remove-section=.note
+                        "${usr}/bin/luvic" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${CPACK_LUVIC_STRIP} ${usr}/bin/luvic: ${status}")
+endif()
