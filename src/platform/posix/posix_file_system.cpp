@@ -11,6 +11,7 @@
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/posix_output.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace luvic {
 
@@ -41,10 +42,7 @@ OpenedFd open_for_reading(const ShortText& name) {
   FoundPath found = find_existing(dos_path(name));
   if (found.error.failed()) return {-1, about(found.error, dos_path(name)), ""};
   // Non-blocking, so that a FIFO with no writer cannot hold the run.
-  int fd;
-  do {
-    fd = open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  int fd = retry_open(found.path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) return {-1, about(error_from_errno(errno), found.path), ""};
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -19,6 +19,7 @@
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace luvic {
 
@@ -27,28 +28,6 @@ namespace {
 constexpr std::size_t kOutputBufferSize = 256 * 1024;
 // How long an output written in place waits for another run's lock.
 constexpr auto kLockPatience = std::chrono::seconds(10);
-
-int retry_open(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Writes all of `bytes` at the file's position (offset < 0) or at `offset`; false with errno set.
-bool write_all(int fd, const char* bytes, std::size_t size, off_t offset = -1) {
-  while (size > 0) {
-    ssize_t n = offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = ENOSPC;
-    if (n <= 0) return false;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-    if (offset >= 0) offset += n;
-  }
-  return true;
-}
 
 mode_t process_umask() {
   const mode_t mask = umask(0);

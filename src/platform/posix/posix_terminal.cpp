@@ -10,23 +10,11 @@
 #include <cstdlib>
 
 #include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/posix/system_calls.hpp"
 
 namespace luvic {
 
-namespace {
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
-PosixTerminal::PosixTerminal() { fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
+PosixTerminal::PosixTerminal() { fd_ = retry_open("/dev/tty", O_RDWR); }
 
 PosixTerminal::~PosixTerminal() {
   if (fd_ >= 0) close(fd_);
@@ -48,7 +36,7 @@ TerminalSize PosixTerminal::size() {
 
 void PosixTerminal::write(std::string_view bytes) {
   if (fd_ < 0) return;
-  write_all(fd_, bytes);
+  write_all(fd_, bytes.data(), bytes.size());
 }
 
 void PosixTerminal::set_interrupt_text(std::string_view bytes) {
@@ -60,7 +48,9 @@ bool PosixTerminal::is_virtual_console() {
   return fd_ >= 0 && ioctl(fd_, KDGKBTYPE, &type) == 0;
 }
 
-void PosixErrorStream::write(std::string_view bytes) { write_all(STDERR_FILENO, bytes); }
+void PosixErrorStream::write(std::string_view bytes) {
+  write_all(STDERR_FILENO, bytes.data(), bytes.size());
+}
 
 void PosixErrorStream::set_interrupt_text(std::string_view bytes) {
   luvic::set_interrupt_text(STDERR_FILENO, bytes);
