@@ -41,7 +41,7 @@ ShortText read_line_number(InputFile& file, std::uint64_t line,
 void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
   // An empty name would be standard input; a tagline is never asked of the user.
   std::unique_ptr<InputFile> file;
-  if (!state.tagline_file.empty()) file = files.open_text(state.tagline_file);
+  if (!state.tagline_file.empty()) file = files.open_text(state.tagline_file.view());
   if (!file) {
     state.tagline = kNoTagline;
     return;
@@ -50,7 +50,7 @@ void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
   const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints);
   file->close();
 
-  file = files.open_text(state.tagline_file);
+  file = files.open_text(state.tagline_file.view());
   const std::uint64_t r = count == 0 ? 0 : random.below(count);
   if (r >= 1) state.tagline = file ? read_line_number(*file, r, checkpoints) : ShortText();
   if (file) file->close();

@@ -6,8 +6,8 @@
 
 namespace luvic {
 
-std::string dos_path(const ShortText& name) {
-  std::string path(name.view().substr(0, kFileNameLimit));
+std::string dos_path(std::string_view name) {
+  std::string path(name.substr(0, kFileNameLimit));
   std::replace(path.begin(), path.end(), '\\', '/');
   return path;
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/short_text.hpp"
 
 namespace luvic {
 
@@ -15,7 +14,7 @@ namespace luvic {
 inline constexpr std::size_t kFileNameLimit = 79;
 
 // The name as a path: its first 79 characters, each backslash made a "/".
-std::string dos_path(const ShortText& name);
+std::string dos_path(std::string_view name);
 
 // True when a and b are the same but for the case of ASCII letters.
 bool same_ignoring_case(std::string_view a, std::string_view b);

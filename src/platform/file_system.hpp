@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/short_text.hpp"
 #include "platform/file_error.hpp"
 
 namespace luvic {
@@ -117,20 +116,20 @@ class FileSystem {
 
   // Opens a text file for reading; the empty name is standard input. No file, with the reason,
   // when it cannot be opened (absent, refused, a directory).
-  virtual Opened<InputFile> open_text(const ShortText& name) = 0;
+  virtual Opened<InputFile> open_text(std::string_view name) = 0;
   // Opens a record file for reading only. No file, with the reason, when it cannot be opened.
-  virtual Opened<RecordFile> open_records(const ShortText& name) = 0;
+  virtual Opened<RecordFile> open_records(std::string_view name) = 0;
   // Starts a new output file under `name`, put in place as plan_output(name) says; the empty
   // name is standard output. No file, with the reason, when the plan refuses, when making it
   // fails, or when the output would be `template_file` itself written as it goes (standard
   // output that is the template).
-  virtual Opened<OutputFile> create_output(const ShortText& name,
+  virtual Opened<OutputFile> create_output(std::string_view name,
                                            FileIdentity template_file = {}) = 0;
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
-  virtual std::string locate(const ShortText& name) = 0;
+  virtual std::string locate(std::string_view name) = 0;
   // How create_output(name) would put the output in place, without creating or changing
   // anything. Standard output (the empty name) is direct, with no path.
-  virtual OutputPlan plan_output(const ShortText& name) = 0;
+  virtual OutputPlan plan_output(std::string_view name) = 0;
 };
 
 }  // namespace luvic

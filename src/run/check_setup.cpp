@@ -15,7 +15,7 @@
 #include "run/utf8_letters.hpp"
 #include "run/version.hpp"
 #include "screen/console.hpp"
-#include "screen/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {
@@ -127,13 +127,13 @@ void check_code_page(InputFile& file, const std::string& what, const std::string
 
 void check_configuration(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kConfigurationFile);
-  Opened<InputFile> file = files.open_text(name);
+  Opened<InputFile> file = files.open_text(name.view());
   if (!file) {
     report.line("LUVIC.CFG");
     report.missing(cannot_open(file.error) + ": a run ends at once with \"LUVIC.CFG not found!\"");
     return;
   }
-  report.line("LUVIC.CFG      " + resolved(name, files.locate(name)));
+  report.line("LUVIC.CFG      " + resolved(name, files.locate(name.view())));
   TextReader reader(*file);
   const ConfigurationLines lines = read_configuration_items(reader, state);
   // The items' lines, or all of the text when it ended before the last item.
@@ -142,7 +142,7 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
     report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines " +
                    "must end with CR LF (DOS line ends), else they read as one line");
   }
-  check_code_page(*file, "LUVIC.CFG", files.locate(name), report);
+  check_code_page(*file, "LUVIC.CFG", files.locate(name.view()), report);
   file->close();
 
   for (const ConfigurationItem& item : configuration_items(state, lines)) {
@@ -164,10 +164,10 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
 void check_host(FileSystem& files, Report& report) {
   const ShortText name(kHostProgramFile);
   if (stage_completes([&](Console& console) { check_host_present(files, console); })) {
-    report.line("TSTHOST.EXE    " + resolved(name, files.locate(name)));
+    report.line("TSTHOST.EXE    " + resolved(name, files.locate(name.view())));
   } else {
     report.line("TSTHOST.EXE");
-    report.missing(cannot_open(files.open_text(name).error) +
+    report.missing(cannot_open(files.open_text(name.view()).error) +
                    ": a run ends with \"Requires TSTHOST...\"");
   }
 }
@@ -176,11 +176,11 @@ void check_message_base(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kMessageBaseFile);
   if (!stage_completes([&](Console& console) { scan_message_base(state, files, console); })) {
     report.line("TSTHOST.DMS");
-    report.missing(cannot_open(files.open_records(name).error) +
+    report.missing(cannot_open(files.open_records(name.view()).error) +
                    ": a run ends with \"TSTHOST.DMS not found!\"");
     return;
   }
-  report.line("TSTHOST.DMS    " + resolved(name, files.locate(name)) + ": " +
+  report.line("TSTHOST.DMS    " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(state.active_count) + " messages ($A)");
   report.line("               personal mail ($P): " + Report::quoted(state.mail_calls));
 }
@@ -188,7 +188,7 @@ void check_message_base(FileSystem& files, RunState& state, Report& report) {
 void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   const ShortText& name = state.tagline_file;
   Opened<InputFile> file;
-  if (!name.empty()) file = files.open_text(name);
+  if (!name.empty()) file = files.open_text(name.view());
   if (!file) {
     report.line("tagline file   " + (name.empty() ? std::string("(none)") : Report::shown(name)));
     report.warning((name.empty() ? std::string("none named") : cannot_open(file.error)) +
@@ -198,9 +198,9 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   TextReader reader(*file);
   const std::uint64_t count = reader.count_lines().lines;
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
-  report.line("tagline file   " + resolved(name, files.locate(name)) + ": " +
+  report.line("tagline file   " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
-  check_code_page(*file, "the tagline file's", files.locate(name), report);
+  check_code_page(*file, "the tagline file's", files.locate(name.view()), report);
   file->close();
   if (line_feeds) {
     report.warning(
@@ -215,14 +215,14 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
     report.line("template       standard input (-I:), read by the run to its end");
     return;
   }
-  Opened<InputFile> file = files.open_text(state.typed_input_name);
+  Opened<InputFile> file = files.open_text(state.typed_input_name.view());
   if (!file) {
     report.line("template       " + Report::shown(name));
     report.missing(cannot_open(file.error) + ": a run shows \"NOT found!!!\" and writes no output");
     return;
   }
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
-  const std::string path = files.locate(state.typed_input_name);
+  const std::string path = files.locate(state.typed_input_name.view());
   report.line("template       " + resolved(name, path) + ": can be opened");
   check_code_page(*file, "the template's", path, report);
   file->close();
@@ -239,7 +239,7 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
     report.line("output         standard output (-O:)");
     return;
   }
-  const OutputPlan plan = files.plan_output(state.typed_output_name);
+  const OutputPlan plan = files.plan_output(state.typed_output_name.view());
   switch (plan.way) {
     case OutputWay::refuse:
       report.line("output         " + Report::shown(name));
@@ -291,7 +291,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
     }
   }
 
-  std::unique_ptr<OutputFile> out = files.create_output(ShortText());
+  std::unique_ptr<OutputFile> out = files.create_output("");
   const bool written = out && out->write(report.text()) && out->commit();
   return written && report.warnings() == 0 && report.missing() == 0 ? 0 : 1;
 }

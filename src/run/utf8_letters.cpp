@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "screen/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace luvic {
 

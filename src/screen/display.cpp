@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/trim.hpp"
-#include "screen/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "screen/paint_screen.hpp"
 
 namespace luvic {

@@ -40,7 +40,7 @@ namespace {
 
 // The name as the fake stores it: a DOS path with "." steps and doubled separators left out,
 // as the real file system reads them.
-std::string fake_path(const ShortText& name) {
+std::string fake_path(std::string_view name) {
   const std::string path = dos_path(name);
   std::string kept = path.starts_with('/') ? "/" : "";
   std::size_t start = 0;
@@ -247,7 +247,7 @@ std::optional<std::string> FakeFileSystem::find_directory(const std::string& dir
   return directories[match];
 }
 
-Opened<InputFile> FakeFileSystem::open_text(const ShortText& name) {
+Opened<InputFile> FakeFileSystem::open_text(std::string_view name) {
   std::string path = name.empty() ? kStandardInput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return failure(path);
   if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
@@ -259,7 +259,7 @@ Opened<InputFile> FakeFileSystem::open_text(const ShortText& name) {
   return std::make_unique<FakeInputFile>(*this, *found, true);
 }
 
-Opened<RecordFile> FakeFileSystem::open_records(const ShortText& name) {
+Opened<RecordFile> FakeFileSystem::open_records(std::string_view name) {
   std::string path = fake_path(name);
   if (!happens(FakeOperation::open, path)) return failure(path);
   std::optional<std::string> found = find(path);
@@ -299,7 +299,7 @@ OutputPlan FakeFileSystem::plan(const std::string& path) const {
   return decided;
 }
 
-Opened<OutputFile> FakeFileSystem::create_output(const ShortText& name, FileIdentity) {
+Opened<OutputFile> FakeFileSystem::create_output(std::string_view name, FileIdentity) {
   std::string path = name.empty() ? kStandardOutput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return failure(path);
   if (name.empty()) {
@@ -312,12 +312,12 @@ Opened<OutputFile> FakeFileSystem::create_output(const ShortText& name, FileIden
   return std::make_unique<FakeOutputFile>(*this, decided.path, decided.way, exists);
 }
 
-OutputPlan FakeFileSystem::plan_output(const ShortText& name) {
+OutputPlan FakeFileSystem::plan_output(std::string_view name) {
   if (name.empty()) return {OutputWay::direct, "", "", {}};
   return plan(fake_path(name));
 }
 
-std::string FakeFileSystem::locate(const ShortText& name) {
+std::string FakeFileSystem::locate(std::string_view name) {
   if (name.empty()) return std::string();
   return find(fake_path(name)).value_or(std::string());
 }

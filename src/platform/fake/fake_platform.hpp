@@ -55,11 +55,11 @@ class FakeFileSystem final : public FileSystem {
   // the output counts as an open too ("open TSTLUVIC.TXT").
   const std::vector<std::string>& events() const { return events_; }
 
-  Opened<InputFile> open_text(const ShortText& name) override;
-  Opened<RecordFile> open_records(const ShortText& name) override;
-  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file = {}) override;
-  std::string locate(const ShortText& name) override;
-  OutputPlan plan_output(const ShortText& name) override;
+  Opened<InputFile> open_text(std::string_view name) override;
+  Opened<RecordFile> open_records(std::string_view name) override;
+  Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
+  std::string locate(std::string_view name) override;
+  OutputPlan plan_output(std::string_view name) override;
 
   // For the fakes' files: counts the operation and tells whether it is to fail.
   bool happens(FakeOperation operation, const std::string& name);

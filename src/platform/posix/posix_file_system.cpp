@@ -38,7 +38,7 @@ struct OpenedFd {
   std::string path;  // as found
 };
 
-OpenedFd open_for_reading(const ShortText& name) {
+OpenedFd open_for_reading(std::string_view name) {
   FoundPath found = find_existing(dos_path(name));
   if (found.error.failed()) return {-1, about(found.error, dos_path(name)), ""};
   // Non-blocking, so that a FIFO with no writer cannot hold the run.
@@ -115,14 +115,14 @@ class PosixRecordFile final : public RecordFile {
 
 }  // namespace
 
-Opened<InputFile> PosixFileSystem::open_text(const ShortText& name) {
+Opened<InputFile> PosixFileSystem::open_text(std::string_view name) {
   if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
   return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
 }
 
-Opened<RecordFile> PosixFileSystem::open_records(const ShortText& name) {
+Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
   struct stat st;
@@ -131,7 +131,7 @@ Opened<RecordFile> PosixFileSystem::open_records(const ShortText& name) {
   return std::make_unique<PosixRecordFile>(opened.fd, size);
 }
 
-Opened<OutputFile> PosixFileSystem::create_output(const ShortText& name,
+Opened<OutputFile> PosixFileSystem::create_output(std::string_view name,
                                                   FileIdentity template_file) {
   if (name.empty()) return open_standard_output(template_file);
   Opened<OutputFile> output = create_named_output(dos_path(name));
@@ -139,12 +139,12 @@ Opened<OutputFile> PosixFileSystem::create_output(const ShortText& name,
   return output;
 }
 
-OutputPlan PosixFileSystem::plan_output(const ShortText& name) {
+OutputPlan PosixFileSystem::plan_output(std::string_view name) {
   if (name.empty()) return {OutputWay::direct, "", "", {}};
   return plan_named_output(dos_path(name));
 }
 
-std::string PosixFileSystem::locate(const ShortText& name) {
+std::string PosixFileSystem::locate(std::string_view name) {
   if (name.empty()) return std::string();
   return find_existing(dos_path(name)).path;
 }

@@ -9,11 +9,11 @@ namespace luvic {
 
 class PosixFileSystem final : public FileSystem {
  public:
-  Opened<InputFile> open_text(const ShortText& name) override;
-  Opened<RecordFile> open_records(const ShortText& name) override;
-  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file = {}) override;
-  std::string locate(const ShortText& name) override;
-  OutputPlan plan_output(const ShortText& name) override;
+  Opened<InputFile> open_text(std::string_view name) override;
+  Opened<RecordFile> open_records(std::string_view name) override;
+  Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
+  std::string locate(std::string_view name) override;
+  OutputPlan plan_output(std::string_view name) override;
 };
 
 }  // namespace luvic

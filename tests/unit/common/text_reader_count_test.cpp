@@ -193,13 +193,13 @@ class UnseekableFile final : public InputFile {
 class UnseekableFiles final : public FileSystem {
  public:
   explicit UnseekableFiles(std::string bytes) : bytes_(std::move(bytes)) {}
-  Opened<InputFile> open_text(const ShortText&) override {
+  Opened<InputFile> open_text(std::string_view) override {
     return std::make_unique<UnseekableFile>(bytes_);
   }
-  Opened<RecordFile> open_records(const ShortText&) override { return nullptr; }
-  Opened<OutputFile> create_output(const ShortText&, FileIdentity) override { return nullptr; }
-  std::string locate(const ShortText&) override { return ""; }
-  OutputPlan plan_output(const ShortText&) override { return {}; }
+  Opened<RecordFile> open_records(std::string_view) override { return nullptr; }
+  Opened<OutputFile> create_output(std::string_view, FileIdentity) override { return nullptr; }
+  std::string locate(std::string_view) override { return ""; }
+  OutputPlan plan_output(std::string_view) override { return {}; }
 
  private:
   std::string bytes_;

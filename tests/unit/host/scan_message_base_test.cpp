@@ -143,20 +143,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLargeMessageBase,
 class OpenRecordingFileSystem final : public FileSystem {
  public:
   explicit OpenRecordingFileSystem(FileSystem& inner) : inner_(inner) {}
-  Opened<InputFile> open_text(const ShortText& name) override {
-    calls.push_back("open_text " + std::string(name.view()));
+  Opened<InputFile> open_text(std::string_view name) override {
+    calls.push_back("open_text " + std::string(name));
     return inner_.open_text(name);
   }
-  Opened<RecordFile> open_records(const ShortText& name) override {
-    calls.push_back("open_records " + std::string(name.view()));
+  Opened<RecordFile> open_records(std::string_view name) override {
+    calls.push_back("open_records " + std::string(name));
     return inner_.open_records(name);
   }
-  Opened<OutputFile> create_output(const ShortText& name, FileIdentity template_file) override {
-    calls.push_back("create_output " + std::string(name.view()));
+  Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file) override {
+    calls.push_back("create_output " + std::string(name));
     return inner_.create_output(name, template_file);
   }
-  std::string locate(const ShortText& name) override { return inner_.locate(name); }
-  OutputPlan plan_output(const ShortText& name) override { return inner_.plan_output(name); }
+  std::string locate(std::string_view name) override { return inner_.locate(name); }
+  OutputPlan plan_output(std::string_view name) override { return inner_.plan_output(name); }
 
   std::vector<std::string> calls;
 

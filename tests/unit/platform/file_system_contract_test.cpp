@@ -131,7 +131,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   FileSystem& files() { return world_->files(); }
   // The contents of `name` read through the seam, or nothing when it does not open.
   std::optional<std::string> read_through(const std::string& name) {
-    std::unique_ptr<InputFile> file = files().open_text(ShortText(name));
+    std::unique_ptr<InputFile> file = files().open_text(name);
     if (!file) return std::nullopt;
     std::string bytes = read_all(*file);
     EXPECT_TRUE(file->close());
@@ -139,7 +139,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   }
   // Writes `bytes` to a new output under `name` and commits it.
   bool write_output(const std::string& name, const std::string& bytes) {
-    std::unique_ptr<OutputFile> out = files().create_output(ShortText(name));
+    std::unique_ptr<OutputFile> out = files().create_output(name);
     return out && out->write(bytes) && out->flush() && out->commit();
   }
 

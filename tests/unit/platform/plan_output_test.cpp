@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlanOutputTest, ::testing::ValuesIn(kOutputCases
 
 TEST(PlanOutputStandardOutputTest, EmptyNameIsWrittenDirectly) {
   PosixFileSystem files;
-  const OutputPlan plan = files.plan_output(ShortText());
+  const OutputPlan plan = files.plan_output("");
   EXPECT_EQ(plan.way, OutputWay::direct);
   EXPECT_EQ(plan.path, "");
 }

@@ -50,7 +50,7 @@ class PosixOutputSwapTest : public ::testing::Test {
   }
   static bool write_output(const std::string& name, const std::string& bytes) {
     PosixFileSystem files;
-    std::unique_ptr<OutputFile> out = files.create_output(ShortText(name));
+    std::unique_ptr<OutputFile> out = files.create_output(name);
     return out && out->write(bytes) && out->flush() && out->commit();
   }
   std::string directory_;
@@ -98,7 +98,7 @@ TEST_F(PosixOutputSwapTest, InPlaceOutputGivenUpLeavesTheOldText) {
   ASSERT_EQ(link("TSTLUVIC.TXT", "KEPT.TXT"), 0);
   {
     PosixFileSystem files;
-    Opened<OutputFile> out = files.create_output(ShortText("TSTLUVIC.TXT"));
+    Opened<OutputFile> out = files.create_output("TSTLUVIC.TXT");
     ASSERT_TRUE(out);
     ASSERT_TRUE(out->write("new text\r\n") && out->flush());
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "screen/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "unit/screen/named_cases.hpp"
 #include "unit/screen/terminal_emulator.hpp"
 
