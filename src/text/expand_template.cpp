@@ -26,15 +26,16 @@ namespace {
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
                              Display& display) {
   {
-    Opened<InputFile> probe = files.open_text(state.typed_input_name);
+    Opened<InputFile> probe = files.open_text(state.typed_input_name.view());
     if (!probe) console.log_reason(probe.error);
     if (!probe || !probe->close()) return ExpandResult::template_missing;
   }
-  std::unique_ptr<InputFile> input = files.open_text(state.typed_input_name);
+  std::unique_ptr<InputFile> input = files.open_text(state.typed_input_name.view());
   if (!input) end_run();
   // The reader's buffer is had before the output's temporary file exists.
   TextReader reader(*input);
-  Opened<OutputFile> output = files.create_output(state.typed_output_name, input->identity());
+  Opened<OutputFile> output =
+      files.create_output(state.typed_output_name.view(), input->identity());
   if (!output) report_io_error(console, output.error);
 
   // A template from standard input may be typed by a person: show the screen first.
