@@ -11,6 +11,7 @@
 #include "platform/posix/posix_speaker.hpp"
 #include "platform/posix/posix_terminal.hpp"
 #include "platform/posix/standard_descriptors.hpp"
+#include "platform/random_generator.hpp"
 #include "run/program_mode.hpp"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
 
     luvic::PosixFileSystem files;
     luvic::PosixClock clock;
-    luvic::PosixRandom random;
+    luvic::RandomGenerator random(luvic::posix_random_seed);
     luvic::PosixTerminal terminal;
     luvic::PosixSpeaker speaker(terminal);
     luvic::PosixErrorStream errors;
