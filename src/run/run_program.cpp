@@ -57,7 +57,11 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
 
 int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
   TextScreen screen;
-  Console console(screen);
+  // A console of cells tells where its cursor stands and the colour under it; a terminal painted
+  // with escape sequences cannot be asked, and starts at (1, 1) in light grey on black.
+  CellConsole* cells = platform.terminal.cell_console();
+  const ConsoleStart start = cells ? cells->start() : ConsoleStart{};
+  Console console(screen, start.attribute, {start.column, start.row});
   Display display(screen, console, platform.terminal, platform.errors);
   try {
     run_stages(arguments, platform, screen, console, display);

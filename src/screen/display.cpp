@@ -1,6 +1,9 @@
 // Display: the screen painted on the terminal, or the plain log on the error stream.
 #include "screen/display.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "common/trim.hpp"
@@ -14,8 +17,9 @@ Display::Display(const TextScreen& screen, const Console& console, Terminal& ter
     : screen_(screen),
       console_(console),
       terminal_(terminal),
+      cell_console_(terminal.cell_console()),
       errors_(errors),
-      mode_(decide_screen_mode(terminal.present(), terminal.type())),
+      mode_(decide_screen_mode(terminal.present(), terminal.type(), cell_console_ != nullptr)),
       colours_(!terminal.type().no_colour) {}
 
 namespace {
@@ -35,6 +39,10 @@ std::string Display::plain_lines() const {
 }
 
 void Display::present() {
+  if (mode_ == ScreenMode::cells) {
+    show_cells();
+    return;
+  }
   if (mode_ != ScreenMode::painted) {
     // An interrupt during the wait that follows still leaves the lines the ending would write.
     errors_.set_interrupt_text(plain_lines());
@@ -56,7 +64,22 @@ void Display::paint(bool last) {
   terminal_.write(bytes);
 }
 
+void Display::show_cells() {
+  std::array<std::uint8_t, 2 * kVisibleCells> bytes;
+  for (std::size_t i = 0; i < kVisibleCells; ++i) {
+    bytes[2 * i] = screen_.cells[i].character;
+    bytes[2 * i + 1] = screen_.cells[i].attribute;
+  }
+  cell_console_->show(bytes, console_.cursor().column, console_.cursor().row);
+  if (console_.beeps() > beeps_sounded_) cell_console_->bell();
+  beeps_sounded_ = console_.beeps();
+}
+
 void Display::finish() {
+  if (mode_ == ScreenMode::cells) {
+    show_cells();
+    return;
+  }
   if (mode_ == ScreenMode::painted) {
     paint(true);
     return;

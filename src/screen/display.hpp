@@ -17,12 +17,13 @@ class Display {
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
 
-  // Before a wait: paints the screen as it stands. In plain mode nothing is shown, but the lines
-  // so far are what an interrupt leaves on standard error.
+  // Before a wait: paints the screen as it stands (on a console of cells, writes its cells). In
+  // plain mode nothing is shown, but the lines so far are what an interrupt leaves on standard
+  // error.
   void present();
   // At the end of the run, whatever its ending: the last paint, which leaves the terminal's
-  // cursor below the picture, or the plain log's lines on standard error, trailing blanks
-  // trimmed, as UTF-8.
+  // cursor below the picture (a console of cells: at the console's cursor), or the plain log's
+  // lines on standard error, trailing blanks trimmed, as UTF-8.
   void finish();
 
   ScreenMode mode() const { return mode_; }
@@ -32,10 +33,13 @@ class Display {
   std::string plain_lines() const;
   // The screen as it stands; the last paint leaves the cursor below the picture.
   void paint(bool last);
+  // The visible cells written to the console of cells, its cursor at the console's.
+  void show_cells();
 
   const TextScreen& screen_;
   const Console& console_;
   Terminal& terminal_;
+  CellConsole* cell_console_;
   ErrorStream& errors_;
   ScreenMode mode_;
   bool colours_;  // false when the user asked for no colours

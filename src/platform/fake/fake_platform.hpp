@@ -121,8 +121,33 @@ class FakeSpeaker final : public Speaker {
   void wait_ms(unsigned milliseconds) override;
 };
 
+// A console of cells, as the Windows console is: records each showing of the screen.
+class FakeCellConsole final : public CellConsole {
+ public:
+  struct Shown {
+    std::vector<std::uint8_t> cells;
+    int column = 0;
+    int row = 0;
+  };
+  ConsoleStart at_start;     // what start() gives
+  int starts = 0;            // how often it was asked
+  std::vector<Shown> shown;  // every show, in order
+  int bells = 0;
+
+  ConsoleStart start() override {
+    ++starts;
+    return at_start;
+  }
+  void show(std::span<const std::uint8_t> cells, int column, int row) override {
+    shown.push_back({{cells.begin(), cells.end()}, column, row});
+  }
+  void bell() override { ++bells; }
+};
+
 class FakeTerminal final : public Terminal {
  public:
+  bool has_cell_console = false;  // true: the terminal is `cells`, as on Windows
+  FakeCellConsole cells;
   bool is_present = false;
   Type terminal_type{true, "xterm"};
   TerminalSize terminal_size{25, 80};
@@ -135,6 +160,7 @@ class FakeTerminal final : public Terminal {
   TerminalSize size() override { return terminal_size; }
   void write(std::string_view bytes) override;
   void set_interrupt_text(std::string_view bytes) override { interrupt_text = bytes; }
+  CellConsole* cell_console() override { return has_cell_console ? &cells : nullptr; }
 };
 
 class FakeErrorStream final : public ErrorStream {

@@ -83,6 +83,35 @@ TEST_F(DisplayTest, BeepsSoundOnceAfterThePaintThatFollowsThem) {
   EXPECT_EQ(std::count(terminal_.written.begin(), terminal_.written.end(), '\a'), 1);
 }
 
+// A console of cells (Windows) gets the cells themselves at each wait and at the end, its cursor
+// where the console's is, whatever TERM says; nothing goes to the terminal or standard error.
+TEST_F(DisplayTest, CellConsoleIsShownItsCellsAtEachPresentAndAtTheEnd) {
+  terminal_.has_cell_console = true;
+  terminal_.terminal_type = {false, ""};
+  console_.set_text_colour(30);  // blinking light cyan: the console drops the blink itself
+  console_.message_line("  Requires TSTHOST...");
+  console_.write_text("\a");
+  Display display(screen_, console_, terminal_, errors_);
+  EXPECT_EQ(display.mode(), ScreenMode::cells);
+  display.present();
+  console_.write_text("x");
+  display.finish();
+  const std::vector<FakeCellConsole::Shown>& shown = terminal_.cells.shown;
+  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown[0].cells.size(), 4000u);
+  EXPECT_EQ(shown[0].cells[2 * 2], 'R');
+  EXPECT_EQ(shown[0].cells[2 * 2 + 1], 0x8E);
+  EXPECT_EQ(shown[0].cells[2 * 80], 0) << "the cell the beep stood at stays as it was";
+  EXPECT_EQ(shown[1].cells[2 * 80], 'x');
+  EXPECT_EQ(shown[0].column, 1);
+  EXPECT_EQ(shown[0].row, 2);
+  EXPECT_EQ(shown[1].column, 2);
+  EXPECT_EQ(shown[1].row, 2);
+  EXPECT_EQ(terminal_.cells.bells, 1);
+  EXPECT_EQ(terminal_.written, "");
+  EXPECT_EQ(errors_.written, "");
+}
+
 TEST_F(DisplayTest, NoColourTerminalGetsTheGlyphsWithoutColours) {
   terminal_.is_present = true;
   terminal_.terminal_type.no_colour = true;

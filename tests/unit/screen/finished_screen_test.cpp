@@ -174,3 +174,34 @@ TEST(ScreenTexts, BannerAndFooterCarryTheMakersNotice) {
 
 }  // namespace
 }  // namespace luvic
+
+namespace luvic {
+namespace {
+
+// On a console of cells the run starts where the console's cursor stands, in the colour under it
+// without blink (the messages before the header show it), and the console is shown the very cells
+// the run ends with.
+TEST_F(RunFixture, CellConsoleStartsAtItsCursorInItsColourAndIsShownTheFinalCells) {
+  fake_.terminal.has_cell_console = true;
+  fake_.terminal.cells.at_start = {5, 10, 0x9E};  // blinking yellow on blue
+  fake_.files.remove("LUVIC.CFG");
+  const ScreenAtEnd at_end = run();
+  EXPECT_EQ(fake_.terminal.cells.starts, 1);
+  EXPECT_EQ(at_end.normal_attribute, 0x1E);
+  EXPECT_EQ(at_end.screen.at(0, 10).character, static_cast<std::uint8_t>(kBanner[0]));
+  EXPECT_EQ(at_end.screen.at(0, 10).attribute, 0x1E);
+  EXPECT_EQ(at_end.screen.at(2, 11).character, 'L') << "LUVIC.CFG not found!";
+  ASSERT_FALSE(fake_.terminal.cells.shown.empty());
+  const FakeCellConsole::Shown& last = fake_.terminal.cells.shown.back();
+  for (std::size_t i = 0; i < kVisibleCells; ++i) {
+    ASSERT_EQ(last.cells[2 * i], at_end.screen.cells[i].character) << "cell " << i;
+    ASSERT_EQ(last.cells[2 * i + 1], at_end.screen.cells[i].attribute) << "cell " << i;
+  }
+  EXPECT_EQ(last.column, at_end.cursor.column);
+  EXPECT_EQ(last.row, at_end.cursor.row);
+  EXPECT_EQ(fake_.terminal.written, "");
+  EXPECT_EQ(fake_.errors.written, "");
+}
+
+}  // namespace
+}  // namespace luvic

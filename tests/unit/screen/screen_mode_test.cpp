@@ -1,4 +1,5 @@
-// decide_screen_mode: painting only on a terminal whose type understands escape sequences.
+// decide_screen_mode: cells on a console of cells, painting only on a terminal whose type
+// understands escape sequences.
 #include "screen/screen_mode.hpp"
 
 #include <gtest/gtest.h>
@@ -14,13 +15,14 @@ struct ModeCase {
   bool terminal_present;
   Terminal::Type type;
   ScreenMode mode;
+  bool cell_console = false;
 };
 
 class DecideScreenMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(DecideScreenMode, Decides) {
   const ModeCase& c = GetParam();
-  EXPECT_EQ(decide_screen_mode(c.terminal_present, c.type), c.mode);
+  EXPECT_EQ(decide_screen_mode(c.terminal_present, c.type, c.cell_console), c.mode);
 }
 
 // clang-format off
@@ -30,7 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecideScreenMode, ::testing::Values(
     ModeCase{"TermEmpty", true, {true, ""}, ScreenMode::plain},
     ModeCase{"TermDumb", true, {true, "dumb"}, ScreenMode::plain},
     ModeCase{"Xterm", true, {true, "xterm"}, ScreenMode::painted},
-    ModeCase{"LinuxConsole", true, {true, "linux"}, ScreenMode::painted}),
+    ModeCase{"LinuxConsole", true, {true, "linux"}, ScreenMode::painted},
+    ModeCase{"CellConsoleWithoutTerm", true, {false, ""}, ScreenMode::cells, true},
+    ModeCase{"CellConsoleWithDumbTerm", true, {true, "dumb"}, ScreenMode::cells, true}),
     CaseName());
 // clang-format on
 
