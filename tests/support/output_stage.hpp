@@ -13,6 +13,14 @@
 
 namespace luvic::test_support {
 
+// How the program under test was built: with Linux's unnamed files and extended-attribute calls,
+// or with the plain POSIX ways only (LUVIC_PORTABLE_POSIX, which its tests are given too).
+#ifdef LUVIC_PORTABLE_POSIX
+inline constexpr bool kProgramHasLinuxExtras = false;
+#else
+inline constexpr bool kProgramHasLinuxExtras = true;
+#endif
+
 // Entries a run may leave in `directory` only by a fault: its named temporary files.
 inline std::vector<std::string> stray_entries(const std::filesystem::path& directory) {
   std::vector<std::string> found;
@@ -23,9 +31,12 @@ inline std::vector<std::string> stray_entries(const std::filesystem::path& direc
   return found;
 }
 
-// True when process `pid` has a file open in `directory` that is unnamed (Linux shows it as
-// "DIR/#INODE (deleted)") or has a temporary name: the new output, being written.
-inline bool holds_output_stage(pid_t pid, const std::filesystem::path& directory) {
+// The new output that process `pid` is writing in `directory`, as its open files show it: an
+// unnamed file (Linux shows it as "DIR/#INODE (deleted)"), or one under a temporary name where
+// the system or the program's build has no unnamed files.
+enum class OutputStage { none, unnamed, named };
+
+inline OutputStage output_stage(pid_t pid, const std::filesystem::path& directory) {
   std::error_code error;
   const std::string where = std::filesystem::canonical(directory, error).string() + "/";
   const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -33,9 +44,14 @@ inline bool holds_output_stage(pid_t pid, const std::filesystem::path& directory
     const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
     if (target.rfind(where, 0) != 0) continue;
     const std::string name = target.substr(where.size());
-    if (name.starts_with("#") || name.find(".luvic-") != std::string::npos) return true;
+    if (name.starts_with("#")) return OutputStage::unnamed;
+    if (name.find(".luvic-") != std::string::npos) return OutputStage::named;
   }
-  return false;
+  return OutputStage::none;
+}
+
+inline bool holds_output_stage(pid_t pid, const std::filesystem::path& directory) {
+  return output_stage(pid, directory) != OutputStage::none;
 }
 
 // Waits up to five seconds for holds_output_stage.

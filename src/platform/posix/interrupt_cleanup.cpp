@@ -2,14 +2,12 @@
 #include "platform/posix/interrupt_cleanup.hpp"
 
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#ifdef __linux__
-#include <linux/kd.h>
-#endif
+
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 
@@ -67,9 +65,7 @@ void write_all(int fd, const char* bytes, std::size_t size) {
 
 void on_interrupt(int) {
   if (has_pending_temporary) unlink(pending_temporary);
-#ifdef KIOCSOUND
-  if (sounding_speaker >= 0) ioctl(sounding_speaker, KIOCSOUND, 0);
-#endif
+  if (sounding_speaker >= 0) console_tone(sounding_speaker, 0);
   for (const InterruptText& text : interrupt_texts) {
     if (text.fd >= 0) write_all(text.fd, text.bytes, text.size);
   }

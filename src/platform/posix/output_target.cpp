@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 
@@ -39,10 +39,10 @@ bool in_own_groups(gid_t group) {
 // control lists. Root may set all of them.
 bool attributes_copyable(const std::string& path) {
   if (geteuid() == 0) return true;
-  ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  ssize_t size = list_attributes(path.c_str(), nullptr, 0);
   if (size <= 0) return true;  // none, or none supported
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = listxattr(path.c_str(), names.data(), names.size());
+  size = list_attributes(path.c_str(), names.data(), names.size());
   if (size < 0) return false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);

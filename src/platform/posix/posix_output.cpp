@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 
@@ -133,22 +133,18 @@ struct Stage {
 };
 
 bool unnamed_files_linkable() {
-#ifdef O_TMPFILE
+  if (!kHasUnnamedTemporary) return false;
   // An unnamed file is given its name through /proc.
   static const bool linkable = access("/proc/self/fd", X_OK) == 0;
   return linkable;
-#else
-  return false;
-#endif
 }
 
 // Makes the stage in `directory`. `keep_name` is false when the stage is never linked anywhere:
 // its name is then removed at once.
 Stage make_stage(const std::string& directory, bool keep_name) {
   Stage stage;
-#ifdef O_TMPFILE
-  if (!keep_name || unnamed_files_linkable()) {
-    stage.fd = retry_open(directory.c_str(), O_TMPFILE | O_RDWR, 0666);
+  if (kHasUnnamedTemporary && (!keep_name || unnamed_files_linkable())) {
+    stage.fd = retry_open(directory.c_str(), kUnnamedTemporaryFlag | O_RDWR, 0666);
     if (stage.fd >= 0) return stage;
     // Where the system or the file system has no unnamed files, a named one will do; any other
     // failure is the directory's answer.
@@ -157,7 +153,6 @@ Stage make_stage(const std::string& directory, bool keep_name) {
       return stage;
     }
   }
-#endif
   InterruptsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temporary_name(directory);
@@ -238,27 +233,27 @@ FileError overwrite(int target, int stage, std::uint64_t size, std::string& buff
   if (size < old_size && ftruncate(target, static_cast<off_t>(size)) != 0) {
     return error_from_errno(errno);
   }
-  if (fdatasync(target) != 0) return error_from_errno(errno);
+  if (sync_data(target) != 0) return error_from_errno(errno);
   return {};
 }
 
 // Copies the old file's extended attributes to the new one: its access control lists included.
 FileError copy_attributes(const std::string& from, int to) {
-  ssize_t size = listxattr(from.c_str(), nullptr, 0);
+  ssize_t size = list_attributes(from.c_str(), nullptr, 0);
   if (size < 0) return errno == ENOTSUP ? FileError{} : error_from_errno(errno);
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = listxattr(from.c_str(), names.data(), names.size());
+  size = list_attributes(from.c_str(), names.data(), names.size());
   if (size < 0) return error_from_errno(errno);
   std::vector<char> value;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const char* name = names.data() + at;
     at += std::char_traits<char>::length(name) + 1;
-    ssize_t length = getxattr(from.c_str(), name, nullptr, 0);
+    ssize_t length = get_attribute(from.c_str(), name, nullptr, 0);
     if (length < 0) return error_from_errno(errno);
     value.resize(static_cast<std::size_t>(length));
-    length = getxattr(from.c_str(), name, value.data(), value.size());
+    length = get_attribute(from.c_str(), name, value.data(), value.size());
     if (length < 0) return error_from_errno(errno);
-    if (fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0) {
+    if (set_attribute(to, name, value.data(), static_cast<std::size_t>(length)) != 0) {
       return error_from_errno(errno);
     }
   }
@@ -358,9 +353,9 @@ class StagedOutput final : public BufferedOutput {
 
   FileError replace() {
     if (FileError kept = keep_metadata(); kept.failed()) return kept;
-    if (fdatasync(fd_) != 0) return error_from_errno(errno);
+    if (sync_data(fd_) != 0) return error_from_errno(errno);
     InterruptsHeld held;
-    if (stage_name_.empty()) {
+    if (kHasUnnamedTemporary && stage_name_.empty()) {
       // An unnamed file is given the output's name at once where there is no old file, else a
       // name of its own that the rename then moves over the old file.
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);

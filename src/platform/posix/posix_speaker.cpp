@@ -1,13 +1,10 @@
 // PosixSpeaker.
 #include "platform/posix/posix_speaker.hpp"
 
-#include <linux/kd.h>
-#include <sys/ioctl.h>
 #include <time.h>
 
-#include <cerrno>
-
 #include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 
@@ -22,7 +19,7 @@ void PosixSpeaker::start_tone(unsigned hertz) {
   if (terminal_.is_virtual_console()) {
     // Registered first: an interrupt between the two must still find the tone to stop.
     set_sounding_speaker(terminal_.fd());
-    if (ioctl(terminal_.fd(), KIOCSOUND, kTimerClock / hertz) == 0) {
+    if (console_tone(terminal_.fd(), kTimerClock / hertz)) {
       sounding_ = true;
       return;
     }
@@ -32,17 +29,14 @@ void PosixSpeaker::start_tone(unsigned hertz) {
 }
 
 void PosixSpeaker::stop_tone() {
-  if (sounding_) ioctl(terminal_.fd(), KIOCSOUND, 0);
+  if (sounding_) console_tone(terminal_.fd(), 0);
   sounding_ = false;
   set_sounding_speaker(-1);
 }
 
 void PosixSpeaker::wait_ms(unsigned milliseconds) {
-  struct timespec left {
-    static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L
-  };
-  while (clock_nanosleep(CLOCK_MONOTONIC, 0, &left, &left) == EINTR) {
-  }
+  sleep_in_full({static_cast<time_t>(milliseconds / 1000),
+                 static_cast<long>(milliseconds % 1000) * 1000000L});
 }
 
 }  // namespace luvic

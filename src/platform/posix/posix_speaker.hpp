@@ -1,4 +1,4 @@
-// PosixSpeaker: the PC speaker on a Linux virtual console, the bell on other terminals.
+// PosixSpeaker: the PC speaker on a Linux virtual console, the terminal's bell elsewhere.
 #pragma once
 
 #include "platform/posix/posix_terminal.hpp"

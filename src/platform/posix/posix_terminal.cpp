@@ -2,7 +2,6 @@
 #include "platform/posix/posix_terminal.hpp"
 
 #include <fcntl.h>
-#include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/system_calls.hpp"
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 
@@ -43,10 +43,7 @@ void PosixTerminal::set_interrupt_text(std::string_view bytes) {
   if (fd_ >= 0) luvic::set_interrupt_text(fd_, bytes);
 }
 
-bool PosixTerminal::is_virtual_console() {
-  char type = 0;
-  return fd_ >= 0 && ioctl(fd_, KDGKBTYPE, &type) == 0;
-}
+bool PosixTerminal::is_virtual_console() { return fd_ >= 0 && luvic::is_virtual_console(fd_); }
 
 void PosixErrorStream::write(std::string_view bytes) {
   write_all(STDERR_FILENO, bytes.data(), bytes.size());

@@ -16,7 +16,7 @@ class PosixTerminal final : public Terminal {
   void write(std::string_view bytes) override;
   void set_interrupt_text(std::string_view bytes) override;
 
-  // A Linux virtual console, whose speaker can sound a tone.
+  // A Linux virtual console, whose speaker can sound a tone (never, where the build has no tone).
   bool is_virtual_console();
   int fd() const { return fd_; }
 

@@ -24,6 +24,9 @@ namespace luvic::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::kProgramHasLinuxExtras;
+using test_support::output_stage;
+using test_support::OutputStage;
 using test_support::stray_entries;
 using test_support::wait_for_output_stage;
 
@@ -81,18 +84,32 @@ TEST(InheritedSignals, IgnoredHangUpStaysIgnored) {
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
 }
 
-// Nothing can catch SIGKILL: the new output is an unnamed file, gone with the process.
+// Nothing can catch SIGKILL: the new output is an unnamed file, gone with the process. Built
+// without the Linux extras it has a name, which stays, readable by its owner alone.
 TEST(KilledRun, LeavesNoTemporaryFile) {
   RunDirectory dir = prepared();
+  OutputStage stage = OutputStage::none;
   auto kill_it = [&](pid_t pid) {
     ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
+    stage = output_stage(pid, dir.path());
     kill(pid, SIGKILL);
   };
   ProcessResult run =
       run_luvic(dir, {.arguments = {"-i:"}, .input_held_open = true, .while_running = kill_it});
   EXPECT_EQ(run.signal, SIGKILL);
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
-  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+  if (kProgramHasLinuxExtras) {
+    EXPECT_EQ(stage, OutputStage::unnamed) << "the new output had a name while it was made";
+    EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+    return;
+  }
+  ASSERT_EQ(stage, OutputStage::named);
+  const std::vector<std::string> left = stray_entries(dir.path());
+  ASSERT_EQ(left.size(), 1u);
+  struct stat st {};
+  ASSERT_EQ(lstat((dir / left[0]).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << left[0] << " may be read by others";
+  GTEST_SKIP() << "built without unnamed files: a killed run leaves " << left[0];
 }
 
 // A file size limit from the shell (ulimit -f) with SIGXFSZ at its default, which would end the
@@ -216,6 +233,8 @@ TEST(PrivateOutput, NoOtherUserCanReadTheNewTextWhileItIsMade) {
       struct stat st {};
       lstat((dir / name).c_str(), &st);
       EXPECT_EQ(st.st_mode & 077, 0u) << name << " may be read by others";
+      // Built without unnamed files, the new output's one temporary name is expected.
+      if (!kProgramHasLinuxExtras) std::erase(during, name);
     }
     kill(pid, SIGTERM);
   };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/system_features.hpp"
 
 namespace luvic {
 namespace {
@@ -59,7 +60,9 @@ class PosixOutputSwapTest : public ::testing::Test {
 TEST_F(PosixOutputSwapTest, ReplacedFileKeepsItsModeAndAttributes) {
   put("TSTLUVIC.TXT", "old, and longer than the new text\r\n");
   ASSERT_EQ(chmod("TSTLUVIC.TXT", 0640), 0);
-  const bool attributes = setxattr("TSTLUVIC.TXT", "user.origin", "host", 4, 0) == 0;
+  // Copied only where the build has Linux's attribute calls.
+  const bool attributes =
+      kHasExtendedAttributes && setxattr("TSTLUVIC.TXT", "user.origin", "host", 4, 0) == 0;
   struct stat before;
   ASSERT_EQ(stat("TSTLUVIC.TXT", &before), 0);
   ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
