@@ -46,7 +46,13 @@ std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) 
 
 // Index of the last CR in bytes[0, size); the caller knows there is one.
 std::size_t last_carriage_return(const std::uint8_t* bytes, std::size_t size) {
+#ifdef __GLIBC__
   return static_cast<const std::uint8_t*>(memrchr(bytes, kCarriageReturn, size)) - bytes;
+#else
+  // memrchr is the GNU C library's (and the BSDs'), not Windows' or macOS's.
+  while (bytes[size - 1] != kCarriageReturn) --size;
+  return size - 1;
+#endif
 }
 
 }  // namespace

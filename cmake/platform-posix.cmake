@@ -1,0 +1,38 @@
+# The seam's POSIX side (the only code that calls the operating system there), and the entry
+# point that builds it.
+add_library(luvic_posix STATIC
+  src/platform/posix/posix_file_system.cpp
+  src/platform/posix/posix_error.cpp
+  src/platform/posix/dos_lookup.cpp
+  src/platform/posix/output_target.cpp
+  src/platform/posix/posix_output.cpp
+  src/platform/posix/standard_descriptors.cpp
+  src/platform/posix/posix_clock.cpp
+  src/platform/posix/posix_random.cpp
+  src/platform/posix/posix_speaker.cpp
+  src/platform/posix/posix_terminal.cpp
+  src/platform/posix/posix_memory.cpp
+  src/platform/posix/interrupt_cleanup.cpp
+)
+luvic_include_root(luvic_posix platform/posix)
+target_link_libraries(luvic_posix PUBLIC luvic_seam)
+# Without the Linux extras the POSIX side takes its plain ways, as on other systems; PUBLIC, so
+# that the tests linking it know which ways the program takes.
+if(NOT LUVIC_LINUX_EXTRAS)
+  target_compile_definitions(luvic_posix PUBLIC LUVIC_PORTABLE_POSIX)
+endif()
+
+add_executable(luvic src/run/main.cpp)
+target_link_libraries(luvic PRIVATE luvic_core luvic_posix)
+# Start-up is most of a small run's cost: keep libc dynamic (so tools that hook it, such as
+# faketime, still work) but link the C++ runtime in. Debian wants the shared system libraries in
+# its packages, so a package build turns LUVIC_STATIC_RUNTIME off.
+# Dropping the unused parts of the C++ runtime leaves the loader fewer relocations to make.
+if(NOT LUVIC_SANITIZE)
+  target_link_options(luvic PRIVATE -Wl,--gc-sections -Wl,-O1)
+  if(LUVIC_STATIC_RUNTIME)
+    target_link_options(luvic PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endif()
+set_target_properties(luvic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  POSITION_INDEPENDENT_CODE ON)

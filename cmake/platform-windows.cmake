@@ -1,0 +1,26 @@
+# The seam's Windows side, for Windows 10 and later (the only code that calls the system there),
+# and the entry point that builds it. luvic.exe is one file: the C++ runtime and the threads
+# library are linked in.
+add_library(luvic_windows STATIC
+  src/platform/windows/wide_text.cpp
+  src/platform/windows/windows_error.cpp
+  src/platform/windows/windows_handles.cpp
+  src/platform/windows/windows_file_system.cpp
+  src/platform/windows/output_target.cpp
+  src/platform/windows/windows_output.cpp
+  src/platform/windows/windows_clock.cpp
+  src/platform/windows/windows_random.cpp
+  src/platform/windows/windows_speaker.cpp
+  src/platform/windows/windows_terminal.cpp
+  src/platform/windows/windows_memory.cpp
+  src/platform/windows/interrupt_cleanup.cpp
+)
+luvic_include_root(luvic_windows platform/windows)
+target_link_libraries(luvic_windows PUBLIC luvic_seam)
+target_compile_definitions(luvic_windows PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE
+  _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+
+add_executable(luvic src/run/windows_main.cpp)
+target_link_libraries(luvic PRIVATE luvic_core luvic_windows shell32)
+target_link_options(luvic PRIVATE -static -Wl,--gc-sections -Wl,-O1)
+set_target_properties(luvic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

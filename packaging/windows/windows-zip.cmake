@@ -1,0 +1,45 @@
+# The zip for Windows (cd build-windows && cpack -G ZIP): luvic.exe, the example set-up, the
+# manual page as text, the README for Windows and the licence, the texts with CR LF line ends.
+find_program(LUVIC_GROFF groff)
+if(NOT LUVIC_GROFF)
+  message(FATAL_ERROR "groff is needed for the manual page in the zip (Debian: groff-base)")
+endif()
+
+set(texts ${CMAKE_BINARY_DIR}/windows)
+set(script ${PROJECT_SOURCE_DIR}/packaging/windows/windows-text.cmake)
+add_custom_command(OUTPUT ${texts}/luvic.txt
+  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/luvic.1 -DOUT=${texts}/luvic.txt
+          -DGROFF=${LUVIC_GROFF} -P ${script}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/luvic.1 ${script}
+  COMMENT "The manual page as text for Windows")
+foreach(name README LICENSE)
+  if(name STREQUAL README)
+    set(source ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)
+  else()
+    set(source ${PROJECT_SOURCE_DIR}/LICENSE)
+  endif()
+  add_custom_command(OUTPUT ${texts}/${name}.txt
+    COMMAND ${CMAKE_COMMAND} -DIN=${source} -DOUT=${texts}/${name}.txt -P ${script}
+    DEPENDS ${source} ${script}
+    COMMENT "${name}.txt for Windows")
+endforeach()
+add_custom_target(windows_texts ALL
+  DEPENDS ${texts}/luvic.txt ${texts}/README.txt ${texts}/LICENSE.txt)
+
+install(TARGETS luvic RUNTIME DESTINATION .)
+install(FILES ${texts}/README.txt ${texts}/luvic.txt ${texts}/LICENSE.txt DESTINATION .)
+# The examples are DOS files already, and stay byte for byte as they are.
+install(FILES
+  examples/LUVIC.CFG
+  examples/LUVIC.TXT
+  examples/TAGLINES.TXT
+  examples/TSTHOST.DMS
+  examples/TSTHOST.EXE
+  DESTINATION examples)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME luvic)
+set(CPACK_PACKAGE_VENDOR "the luvic authors")
+set(CPACK_PACKAGE_FILE_NAME luvic-${PROJECT_VERSION}-win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

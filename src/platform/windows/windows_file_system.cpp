@@ -1,0 +1,151 @@
+// WindowsFileSystem: opening for reading; the output's ways are in windows_output.
+#include "platform/windows/windows_file_system.hpp"
+
+#include <windows.h>
+
+#include "platform/windows/windows_error.hpp"
+#include "platform/windows/windows_handles.hpp"
+#include "platform/windows/windows_output.hpp"
+
+namespace luvic {
+
+namespace {
+
+// An existing file opened for reading; a folder is not a file. Others may go on reading,
+// writing, even replacing it meanwhile, as they may on the other systems.
+struct OpenedFile {
+  OwnedHandle handle;
+  FileError error;
+};
+
+OpenedFile open_for_reading(std::string_view name) {
+  const std::wstring path = wide_path(name);
+  OpenedFile opened;
+  opened.handle = OwnedHandle(CreateFileW(
+      path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (opened.handle) return opened;
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    opened.error = about({FileErrorKind::is_directory, "Is a directory"}, path);
+  } else {
+    opened.error = about(error_from_code(error), path);
+  }
+  return opened;
+}
+
+// Standard input when the run has none at all: empty, as NUL would be.
+HANDLE standard_input() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  return in == INVALID_HANDLE_VALUE ? nullptr : in;
+}
+
+class WindowsInputFile final : public InputFile {
+ public:
+  WindowsInputFile(HANDLE handle, bool owned, std::string path)
+      : handle_(handle), owned_(owned), path_(std::move(path)) {}
+  ~WindowsInputFile() override { close(); }
+  ReadResult read(std::span<std::uint8_t> into) override {
+    // No standard input at all reads as an empty one; a closed file fails.
+    if (handle_ == nullptr) return {0, owned_};
+    ReadResult got = read_some(handle_, into);
+    if (got.failed) {
+      error_ = last_error();
+      error_.path = path_;
+    }
+    return got;
+  }
+  bool seek(std::uint64_t offset) override {
+    if (handle_ == nullptr || GetFileType(handle_) != FILE_TYPE_DISK) return false;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
+  }
+  bool close() override {
+    if (handle_ == nullptr || !owned_) return true;
+    HANDLE handle = handle_;
+    handle_ = nullptr;
+    return CloseHandle(handle) != 0;
+  }
+  FileIdentity identity() override { return identity_of(handle_); }
+  FileError error() const override { return error_; }
+
+ private:
+  HANDLE handle_;
+  bool owned_;
+  std::string path_;
+  FileError error_;
+};
+
+class WindowsRecordFile final : public RecordFile {
+ public:
+  WindowsRecordFile(OwnedHandle handle, std::uint64_t size)
+      : handle_(std::move(handle)), size_(size) {}
+  std::uint64_t size() override { return size_; }
+  ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    std::size_t total = 0;
+    while (handle_ && total < into.size()) {
+      const ReadResult got =
+          read_some(handle_.get(), into.subspan(total), static_cast<std::int64_t>(offset + total));
+      if (got.failed) return {total, true};
+      if (got.count == 0) break;
+      total += got.count;
+    }
+    return {total, false};
+  }
+  bool close() override { return handle_.reset(); }
+
+ private:
+  OwnedHandle handle_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+Opened<InputFile> WindowsFileSystem::open_text(std::string_view name) {
+  if (name.empty()) {
+    return std::make_unique<WindowsInputFile>(standard_input(), false, "standard input");
+  }
+  OpenedFile opened = open_for_reading(name);
+  if (!opened.handle) return opened.error;
+  return std::make_unique<WindowsInputFile>(opened.handle.release(), true,
+                                            absolute_path(wide_path(name)));
+}
+
+Opened<RecordFile> WindowsFileSystem::open_records(std::string_view name) {
+  OpenedFile opened = open_for_reading(name);
+  if (!opened.handle) return opened.error;
+  LARGE_INTEGER size{};
+  if (GetFileType(opened.handle.get()) != FILE_TYPE_DISK ||
+      !GetFileSizeEx(opened.handle.get(), &size)) {
+    size.QuadPart = 0;
+  }
+  return std::make_unique<WindowsRecordFile>(std::move(opened.handle),
+                                             static_cast<std::uint64_t>(size.QuadPart));
+}
+
+Opened<OutputFile> WindowsFileSystem::create_output(std::string_view name,
+                                                    FileIdentity template_file) {
+  if (name.empty()) return open_standard_output(template_file);
+  Opened<OutputFile> output = create_named_output(wide_path(name));
+  if (!output) output.error = about(output.error, wide_path(name));
+  return output;
+}
+
+OutputPlan WindowsFileSystem::plan_output(std::string_view name) {
+  if (name.empty()) return {OutputWay::direct, "", "", {}};
+  return plan_named_output(wide_path(name));
+}
+
+std::string WindowsFileSystem::locate(std::string_view name) {
+  if (name.empty()) return std::string();
+  const std::wstring path = wide_path(name);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::string();
+  }
+  return absolute_path(path);
+}
+
+}  // namespace luvic

@@ -1,0 +1,21 @@
+// WindowsFileSystem: the seam's files on Windows, names in code page 437.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.hpp"
+
+namespace luvic {
+
+// Windows looks names up ignoring case and takes "\" and "/" alike, as the program's names
+// expect; each name is passed to the wide API as the characters its code page 437 bytes stand for.
+class WindowsFileSystem final : public FileSystem {
+ public:
+  Opened<InputFile> open_text(std::string_view name) override;
+  Opened<RecordFile> open_records(std::string_view name) override;
+  Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
+  std::string locate(std::string_view name) override;
+  OutputPlan plan_output(std::string_view name) override;
+};
+
+}  // namespace luvic
