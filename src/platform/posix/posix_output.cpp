@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/buffered_output.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
@@ -25,7 +26,7 @@ namespace luvic {
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 256 * 1024;
+constexpr std::size_t kOutputBufferSize = BufferedOutput::kBufferSize;
 // How long an output written in place waits for another run's lock.
 constexpr auto kLockPatience = std::chrono::seconds(10);
 
@@ -35,53 +36,21 @@ mode_t process_umask() {
   return mask;
 }
 
-// Output through a buffer of the program's own; the bytes reach the file in large writes.
-class BufferedOutput : public OutputFile {
- public:
-  BufferedOutput() { buffer_.reserve(kOutputBufferSize); }
-  bool write(std::string_view bytes) override {
-    if (failed()) return false;
-    if (buffer_.size() + bytes.size() > kOutputBufferSize && !flush()) return false;
-    if (bytes.size() >= kOutputBufferSize) return send(bytes.data(), bytes.size());
-    buffer_.append(bytes);
-    return true;
-  }
-  bool flush() override {
-    if (failed()) return false;
-    const bool sent = send(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return sent;
-  }
-  FileError error() const override { return error_; }
-
+// An output whose bytes go to a file descriptor.
+class DescriptorOutput : public BufferedOutput {
  protected:
-  bool failed() const { return error_.failed(); }
-  // Keeps the first failure's reason; false, so that callers can return it.
+  using BufferedOutput::fail;
   bool fail(int error_number) { return fail(error_from_errno(error_number)); }
-  bool fail(FileError error) {
-    if (failed()) return false;
-    error_ = std::move(error);
-    if (error_.path.empty()) error_.path = path_;
-    return false;
+  FileError send_to_system(std::string_view bytes) override {
+    if (!write_all(fd_, bytes.data(), bytes.size())) return error_from_errno(errno);
+    return {};
   }
 
   int fd_ = -1;
-  std::string path_;  // the output's, for people: absolute, or "standard output"
-  std::uint64_t written_ = 0;
-  std::string buffer_;
-
- private:
-  bool send(const char* bytes, std::size_t size) {
-    if (!write_all(fd_, bytes, size)) return fail(errno);
-    written_ += size;
-    return true;
-  }
-
-  FileError error_;
 };
 
 // Standard output, a device or a FIFO: there is nothing to replace.
-class DirectOutput final : public BufferedOutput {
+class DirectOutput final : public DescriptorOutput {
  public:
   DirectOutput(int fd, bool owned, std::string path) : owned_(owned) {
     fd_ = fd;
@@ -269,7 +238,7 @@ bool replacing_refused(const FileError& error) {
 // The new text made in a stage file and put in place at commit: renamed over the old file
 // (replace), or copied over it under a lock (in place). Given up, the stage disappears and the
 // old file is as it was.
-class StagedOutput final : public BufferedOutput {
+class StagedOutput final : public DescriptorOutput {
  public:
   // `made_target`: the output is an empty file this run made through a link, to be removed again
   // when the run gives up.

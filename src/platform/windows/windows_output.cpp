@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/buffered_output.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/output_target.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -20,7 +21,7 @@ namespace luvic {
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 256 * 1024;
+constexpr std::size_t kOutputBufferSize = BufferedOutput::kBufferSize;
 // How long an output written in place waits for another run's lock.
 constexpr auto kLockPatience = std::chrono::seconds(10);
 // How long putting a file in place waits for another program (a virus scanner, an indexer)
@@ -29,52 +30,19 @@ constexpr auto kSharingPatience = std::chrono::seconds(2);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// Output through a buffer of the program's own; the bytes reach the file in large writes.
-class BufferedOutput : public OutputFile {
- public:
-  BufferedOutput() { buffer_.reserve(kOutputBufferSize); }
-  bool write(std::string_view bytes) override {
-    if (failed()) return false;
-    if (buffer_.size() + bytes.size() > kOutputBufferSize && !flush()) return false;
-    if (bytes.size() >= kOutputBufferSize) return send(bytes);
-    buffer_.append(bytes);
-    return true;
-  }
-  bool flush() override {
-    if (failed()) return false;
-    const bool sent = send(buffer_);
-    buffer_.clear();
-    return sent;
-  }
-  FileError error() const override { return error_; }
-
+// An output whose bytes go to a handle.
+class HandleOutput : public BufferedOutput {
  protected:
-  bool failed() const { return error_.failed(); }
-  // Keeps the first failure's reason; false, so that callers can return it.
-  bool fail(FileError error) {
-    if (failed()) return false;
-    error_ = std::move(error);
-    if (error_.path.empty()) error_.path = path_;
-    return false;
+  FileError send_to_system(std::string_view bytes) override {
+    if (handle_ != nullptr && !write_all(handle_, bytes)) return last_error();
+    return {};
   }
 
   HANDLE handle_ = nullptr;  // where the bytes go; null: nowhere (no standard output at all)
-  std::string path_;         // the output's, for people: absolute, or "standard output"
-  std::uint64_t written_ = 0;
-  std::string buffer_;
-
- private:
-  bool send(std::string_view bytes) {
-    if (handle_ != nullptr && !write_all(handle_, bytes)) return fail(last_error());
-    written_ += bytes.size();
-    return true;
-  }
-
-  FileError error_;
 };
 
 // Standard output or a device: there is nothing to replace.
-class DirectOutput final : public BufferedOutput {
+class DirectOutput final : public HandleOutput {
  public:
   DirectOutput(HANDLE handle, bool owned, std::string path) : owned_(owned) {
     handle_ = handle;
@@ -242,7 +210,7 @@ DWORD retry_while_shared(Put put) {
 // The new text made in a stage file and put in place at commit: ReplaceFileW over the old file
 // (replace), or copied over it under a lock (in place). Given up, the stage disappears and the
 // old file is as it was.
-class StagedOutput final : public BufferedOutput {
+class StagedOutput final : public HandleOutput {
  public:
   StagedOutput(OutputTarget target, OutputWay way) : target_(std::move(target)), way_(way) {
     path_ = absolute_path(target_.path);

@@ -1,0 +1,41 @@
+// BufferedOutput: what every side's output files share: the bytes gathered in a buffer of the
+// program's own and handed to the system in large writes, and the first failure's reason kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+
+namespace luvic {
+
+class BufferedOutput : public OutputFile {
+ public:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+
+  BufferedOutput() { buffer_.reserve(kBufferSize); }
+  bool write(std::string_view bytes) override;
+  bool flush() override;
+  FileError error() const override { return error_; }
+
+ protected:
+  bool failed() const { return error_.failed(); }
+  // Keeps the first failure's reason, about path_ unless it names its own file; false, so that
+  // callers can return it.
+  bool fail(FileError error);
+  // Hands all of `bytes` to the system; the system's reason when it cannot.
+  virtual FileError send_to_system(std::string_view bytes) = 0;
+
+  std::string path_;           // the output's, for people: absolute, or "standard output"
+  std::uint64_t written_ = 0;  // bytes handed to the system so far
+  std::string buffer_;         // after the last flush, free for a side to copy through
+
+ private:
+  bool send(std::string_view bytes);
+
+  FileError error_;
+};
+
+}  // namespace luvic
