@@ -28,14 +28,7 @@ add_custom_target(windows_texts ALL
 
 install(TARGETS luvic RUNTIME DESTINATION .)
 install(FILES ${texts}/README.txt ${texts}/luvic.txt ${texts}/LICENSE.txt DESTINATION .)
-# The examples are DOS files already, and stay byte for byte as they are.
-install(FILES
-  examples/LUVIC.CFG
-  examples/LUVIC.TXT
-  examples/TAGLINES.TXT
-  examples/TSTHOST.DMS
-  examples/TSTHOST.EXE
-  DESTINATION examples)
+install(FILES ${LUVIC_EXAMPLES} DESTINATION examples)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME luvic)

@@ -21,6 +21,7 @@
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/temporary_file_name.hpp"
 
 namespace luvic {
 
@@ -71,26 +72,16 @@ class DirectOutput final : public DescriptorOutput {
   bool owned_;
 };
 
-std::string random_suffix() {
-  static unsigned long long seed = 0;
-  if (seed == 0) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    seed = static_cast<unsigned long long>(now.tv_nsec) ^
-           (static_cast<unsigned long long>(getpid()) << 32) ^ 0x9E3779B97F4A7C15ULL;
-  }
-  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string suffix;
-  for (int i = 0; i < 10; ++i) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    suffix += kDigits[(seed >> 33) % 36];
-  }
-  return suffix;
-}
-
 // A short name of our own in `directory`, whatever the length of the output's name.
 std::string temporary_name(const std::string& directory) {
-  return directory + ".luvic-" + random_suffix() + ".tmp";
+  static std::uint64_t state = 0;
+  if (state == 0) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
+            0x9E3779B97F4A7C15ULL;
+  }
+  return directory + temporary_file_name(state);
 }
 
 // Where the new text is made before it is put in place: an unnamed file where the system has

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/buffered_output.hpp"
+#include "platform/temporary_file_name.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/output_target.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -63,21 +64,11 @@ class DirectOutput final : public HandleOutput {
   bool owned_;
 };
 
-std::wstring random_suffix() {
-  static std::uint64_t seed = 0;
-  if (seed == 0) seed = windows_random_seed() ^ 0x9E3779B97F4A7C15ULL;
-  static const wchar_t kDigits[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  std::wstring suffix;
-  for (int i = 0; i < 10; ++i) {
-    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-    suffix += kDigits[(seed >> 33) % 36];
-  }
-  return suffix;
-}
-
 // A short name of our own in `directory`, whatever the length of the output's name.
 std::wstring temporary_name(const std::wstring& directory) {
-  return directory + L".luvic-" + random_suffix() + L".tmp";
+  static std::uint64_t state = 0;
+  if (state == 0) state = windows_random_seed() ^ 0x9E3779B97F4A7C15ULL;
+  return directory + wide_from_cp437(temporary_file_name(state));
 }
 
 // Where the new text is made before it is put in place.
