@@ -1,0 +1,170 @@
+// Running luvic.exe under Wine: finding Wine, its prefixes, and one server kept up for all the
+// runs.
+#include "end_to_end/windows/wine_run.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace luvic::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first of `names` found in the test environment's PATH, else `fallback`.
+std::string find_command(std::initializer_list<const char*> names, const char* fallback) {
+  std::istringstream path(base_environment()["PATH"]);
+  std::vector<std::string> directories;
+  for (std::string directory; std::getline(path, directory, ':');) {
+    directories.push_back(directory);
+  }
+  for (const char* name : names) {
+    for (const std::string& directory : directories) {
+      const fs::path candidate = fs::path(directory) / name;
+      if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+  }
+  return fallback;
+}
+
+// Debian's wine package puts "wine" on PATH; wine64 alone has only its loader in /usr/lib/wine.
+const std::string& wine_command() {
+  static const std::string command = find_command({"wine", "wine64"}, "/usr/lib/wine/wine64");
+  return command;
+}
+
+const std::string& wineserver_command() {
+  static const std::string command =
+      find_command({"wineserver", "wineserver64"}, "/usr/lib/wine/wineserver64");
+  return command;
+}
+
+// The test user's prefix: in the build tree, made by the first run of the test binary.
+std::string wine_prefix() { return LUVIC_WINE_PREFIX; }
+
+// What Wine is run with: quiet, no installers or menus, no display.
+Environment wine_environment(const Environment& extra) {
+  Environment environment = luvic_environment(extra);
+  environment["WINEDEBUG"] = "-all";
+  // No Mono or Gecko installer, and no menu entries made in $HOME (/tmp, shared by all users).
+  environment["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d";
+  // A faked clock must not fake the files' times too: Wine would take its prefix for outdated
+  // and rebuild it (seconds, and a line on standard error) at every change of clock.
+  if (environment.contains("FAKETIME")) environment["NO_FAKE_STAT"] = "1";
+  return environment;
+}
+
+ProcessResult wine_process(const std::string& prefix, const std::string& program,
+                           std::vector<std::string> arguments, const fs::path& directory,
+                           const LuvicOptions& options) {
+  ProcessOptions process;
+  process.arguments = std::move(arguments);
+  process.directory = directory;
+  process.input = options.input;
+  process.environment = wine_environment(options.environment);
+  process.environment["WINEPREFIX"] = prefix;
+  process.timeout = options.timeout;
+  process.while_running = options.while_running;
+  process.user = options.user;
+  return run_process(program, process);
+}
+
+// wineboot takes seconds (more on a machine's first start); the time is shown.
+void make_prefix(const std::string& prefix, std::optional<uid_t> user) {
+  if (fs::exists(fs::path(prefix) / "system.reg")) return;
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult boot = wine_process(prefix, wine_command(), {"wineboot", "-i"}, "/",
+                                    {.user = user, .timeout = std::chrono::minutes(5)});
+  wine_process(prefix, wineserver_command(), {"-w"}, "/",
+               {.user = user, .timeout = std::chrono::minutes(1)});
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("Wine prefix %s made in %.1f s (wineboot status %d)\n", prefix.c_str(), took.count(),
+              boot.exit_status);
+}
+
+// Each wine command would otherwise start a server of its own and wait for it to go (0.7 s a run):
+// one persistent server for the whole test binary makes a run take about 0.1 s.
+class WineServer : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (!windows_program()) return;
+    make_prefix(wine_prefix(), std::nullopt);
+    // Fails only when a server is up already, which serves as well.
+    wine_process(wine_prefix(), wineserver_command(), {"-p"}, "/", {});
+  }
+  void TearDown() override {
+    if (windows_program()) wine_process(wine_prefix(), wineserver_command(), {"-k"}, "/", {});
+  }
+};
+
+[[maybe_unused]] testing::Environment* const kWineServer =
+    testing::AddGlobalTestEnvironment(new WineServer);
+
+// Wine takes only a prefix its user owns: another user gets one of its own under /tmp, with a
+// copy of luvic.exe it can read, both removed when the tests end.
+class OtherUserWine {
+ public:
+  explicit OtherUserWine(uid_t user) : user_(user) {
+    char name[] = "/tmp/luvic-e2e-wine-XXXXXX";
+    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = name;
+    chmod(name, 0755);
+    if (chown(name, user, user) != 0) throw std::runtime_error("chown failed");
+    program_ = (directory_ / "luvic.exe").string();
+    fs::copy_file(*windows_program(), program_);
+    chmod(program_.c_str(), 0644);
+    make_prefix(prefix(), user_);
+  }
+  ~OtherUserWine() {
+    wine_process(prefix(), wineserver_command(), {"-k"}, "/", {.user = user_});
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+  std::string prefix() const { return (directory_ / "prefix").string(); }
+  const std::string& program() const { return program_; }
+
+ private:
+  uid_t user_;
+  fs::path directory_;
+  std::string program_;
+};
+
+const OtherUserWine& other_user_wine(uid_t user) {
+  static std::map<uid_t, std::unique_ptr<OtherUserWine>> users;
+  std::unique_ptr<OtherUserWine>& wine = users[user];
+  if (!wine) wine = std::make_unique<OtherUserWine>(user);
+  return *wine;
+}
+
+}  // namespace
+
+std::optional<std::string> windows_program() {
+  const char* program = getenv("LUVIC_TEST_WINDOWS_PROGRAM");
+  if (!program || !*program) return std::nullopt;
+  return fs::absolute(program).string();
+}
+
+ProcessResult run_wine(const RunDirectory& directory, std::vector<std::string> command,
+                       const LuvicOptions& options) {
+  const std::string prefix = options.user ? other_user_wine(*options.user).prefix() : wine_prefix();
+  return wine_process(prefix, wine_command(), std::move(command), directory.path(), options);
+}
+
+ProcessResult run_windows_luvic(const RunDirectory& directory, const LuvicOptions& options) {
+  std::vector<std::string> command{options.user ? other_user_wine(*options.user).program()
+                                                : *windows_program()};
+  command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+  return run_wine(directory, std::move(command), options);
+}
+
+}  // namespace luvic::e2e
