@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace luvic {
 
 // Only this many characters of a file name are used.
