@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   parse_command_line(arguments, parsed);
   std::string output;
   if (!parsed.output_name.empty()) {
-    output = files.locate(parsed.output_name);
-    if (output.empty()) output = dos_path(parsed.output_name);
+    output = files.locate(parsed.output_name.view());
+    if (output.empty()) output = dos_path(parsed.output_name.view());
   }
   std::vector<std::string> names_after = files.names();
   for (const std::string& name : names_after) {
