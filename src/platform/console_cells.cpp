@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::uint8_t kBlink = 0x80;
 
-// Every glyph of the table lies in the Basic Multilingual Plane: one UTF-16 unit.
-char16_t glyph_unit(std::uint8_t byte) {
-  return static_cast<char16_t>(decode_utf8(cp437_glyph(byte)).code);
-}
-
 }  // namespace
 
 std::vector<ConsoleCell> console_cells(std::span<const std::uint8_t> cells, int columns, int rows) {
@@ -32,7 +27,8 @@ std::vector<ConsoleCell> console_cells(std::span<const std::uint8_t> cells, int 
         out.push_back({});  // a screen given short: blank
         continue;
       }
-      out.push_back({glyph_unit(cells[at]), static_cast<std::uint16_t>(cells[at + 1] & ~kBlink)});
+      out.push_back({static_cast<char16_t>(cp437_glyph_code(cells[at])),
+                     static_cast<std::uint16_t>(cells[at + 1] & ~kBlink)});
     }
   }
   return out;

@@ -269,6 +269,8 @@ constexpr std::string_view kGlyphs[256] = {
 
 std::string_view cp437_glyph(std::uint8_t byte) { return kGlyphs[byte]; }
 
+char32_t cp437_glyph_code(std::uint8_t byte) { return decode_utf8(kGlyphs[byte]).code; }
+
 std::string cp437_to_utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());

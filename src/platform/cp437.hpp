@@ -9,6 +9,8 @@ namespace luvic {
 
 // The UTF-8 bytes of the glyph a PC showed for `byte`; never a control character.
 std::string_view cp437_glyph(std::uint8_t byte);
+// The same glyph as its Unicode code point (all of them lie in the Basic Multilingual Plane).
+char32_t cp437_glyph_code(std::uint8_t byte);
 
 // The text's glyphs, one after the other.
 std::string cp437_to_utf8(std::string_view bytes);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/windows/windows_handles.hpp"
+
 namespace luvic {
 
 namespace {
@@ -25,15 +27,6 @@ struct InterruptText {
 };
 InterruptText interrupt_texts[2];
 
-void write_all(HANDLE handle, const char* bytes, DWORD size) {
-  while (size > 0) {
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes, size, &written, nullptr) || written == 0) return;
-    bytes += written;
-    size -= written;
-  }
-}
-
 BOOL WINAPI on_control(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -49,7 +42,7 @@ BOOL WINAPI on_control(DWORD event) {
   EnterCriticalSection(&held_lock);
   if (has_pending_temporary) DeleteFileW(pending_temporary);
   for (const InterruptText& text : interrupt_texts) {
-    if (text.handle != nullptr && text.size > 0) write_all(text.handle, text.bytes, text.size);
+    if (text.handle != nullptr && text.size > 0) write_all(text.handle, {text.bytes, text.size});
   }
   // Not ExitProcess: the run's thread may hold the heap's lock, which the library's own
   // clean-up at exit would then wait for.

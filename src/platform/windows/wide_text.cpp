@@ -14,7 +14,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 char32_t glyph_code(std::uint8_t byte) {
   if (byte < 0x80) return byte;
-  return decode_utf8(cp437_glyph(byte)).code;
+  return cp437_glyph_code(byte);
 }
 
 void append_wide(std::wstring& text, char32_t code) {

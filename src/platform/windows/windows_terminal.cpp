@@ -4,12 +4,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/console_cells.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "platform/windows/windows_handles.hpp"
 
 namespace luvic {
 
@@ -17,15 +17,6 @@ namespace {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
-
-void write_all(HANDLE handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    DWORD written = 0;
-    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
-    if (!WriteFile(handle, bytes.data(), size, &written, nullptr) || written == 0) return;
-    bytes.remove_prefix(written);
-  }
-}
 
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
@@ -53,25 +44,6 @@ WindowsTerminal::WindowsTerminal() {
 
 WindowsTerminal::~WindowsTerminal() {
   if (console_ != nullptr) CloseHandle(console_);
-}
-
-Terminal::Type WindowsTerminal::type() {
-  // There is no terminal type to name: the console is painted by its cells.
-  const char* no_colour = std::getenv("NO_COLOR");
-  Type type;
-  type.no_colour = no_colour != nullptr && no_colour[0] != '\0';
-  return type;
-}
-
-TerminalSize WindowsTerminal::size() {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (console_ == nullptr || !GetConsoleScreenBufferInfo(console_, &info)) return {};
-  return {info.srWindow.Bottom - info.srWindow.Top + 1,
-          info.srWindow.Right - info.srWindow.Left + 1};
-}
-
-void WindowsTerminal::write(std::string_view bytes) {
-  if (console_ != nullptr) write_all(console_, bytes);
 }
 
 ConsoleStart WindowsTerminal::start() {

@@ -14,9 +14,10 @@ class WindowsTerminal final : public Terminal, public CellConsole {
   ~WindowsTerminal() override;
 
   bool present() override { return console_ != nullptr; }
-  Type type() override;
-  TerminalSize size() override;
-  void write(std::string_view bytes) override;
+  // A console of cells is shown by its cells alone: it has no terminal type, size or bytes.
+  Type type() override { return {}; }
+  TerminalSize size() override { return {}; }
+  void write(std::string_view) override {}
   // Nothing to set: the console's own colours are never changed, only cells.
   void set_interrupt_text(std::string_view) override {}
   CellConsole* cell_console() override { return console_ != nullptr ? this : nullptr; }
