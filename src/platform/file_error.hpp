@@ -22,6 +22,7 @@ enum class FileErrorKind {
   no_reader,         // a FIFO that nobody reads
   same_as_template,  // standard output is the template itself
   busy,              // locked by another program for too long
+  moved,             // a link changed while it was followed: to be looked up again
   other,
 };
 

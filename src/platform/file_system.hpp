@@ -104,9 +104,10 @@ struct OutputPlan {
 // Files by name. A name is the program's own (code page 437 bytes, DOS style): at most its first
 // 79 characters count, a backslash separates directories as "/" does, and each part of it is
 // looked up ignoring the case of ASCII letters: among the entries that match and can serve (a
-// directory for a directory part, anything but a directory for the file), the spelling as given,
-// else its upper-cased spelling, else the first in byte order. A new output file is made with the
-// upper-cased spelling. A directory is never a file.
+// directory for a directory part, anything but a directory for a file read, any entry for the
+// output), the spelling as given, else its upper-cased spelling, else the first in byte order. A
+// new output file is made with the upper-cased spelling. A directory is never a file: an output
+// whose name a directory holds is refused.
 class FileSystem {
  public:
   FileSystem() = default;

@@ -23,6 +23,7 @@ OutputPlan decide_output(const OutputFacts& facts) {
     return {OutputWay::replace, "", "", {}};
   }
   if (facts.directory) return refuse({FileErrorKind::is_directory, "Is a directory"});
+  if (facts.unchangeable.failed()) return refuse(facts.unchangeable);
   if (facts.regular && !facts.write_bits) {
     return refuse({FileErrorKind::read_only, "The file is read-only"});
   }
@@ -34,6 +35,7 @@ OutputPlan decide_output(const OutputFacts& facts) {
   }
   if (!facts.owner_kept) return in_place("a new file could not keep its owner and group");
   if (!facts.attributes_kept) return in_place("a new file could not keep its extended attributes");
+  if (!facts.metadata_kept) return in_place("a new file could not be given its owner and mode");
   if (facts.sticky_refuses) return in_place("its sticky directory lets only its owner replace it");
   if (facts.new_file.failed()) {
     if (closed_directory(facts.new_file)) {

@@ -19,6 +19,8 @@ struct OutputFacts {
   unsigned long links = 1;      // ... with this many hard links
   bool owner_kept = true;       // a new file can be given its owner and group
   bool attributes_kept = true;  // ... and its extended attributes
+  bool metadata_kept = true;    // a new file made beside it took its owner, mode and attributes
+  FileError unchangeable;       // ... which is immutable or append-only, with the reason
   bool sticky_refuses = false;  // its sticky directory would not let it be replaced
   FileError new_file;           // a new file in its directory cannot be made, with the reason
 };

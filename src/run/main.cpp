@@ -1,4 +1,6 @@
 // The entry point: the POSIX side of the seam, built once and handed to what the arguments ask for.
+#include <unistd.h>
+
 #include <new>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,11 @@
 int main(int argc, char** argv) {
   luvic::fill_closed_standard_descriptors();
   luvic::install_interrupt_cleanup();
+  if (!luvic::reserve_memory_for_errors()) {
+    // Too little memory to start a run: the I/O error's plain lines, written as they stand.
+    static constexpr char kOutOfMemory[] = "\xE2\x96\xA0  I/O error!...\n\nluvic: out of memory\n";
+    return write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1) < 0 ? 0 : 0;
+  }
   try {
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 

@@ -5,6 +5,7 @@
 
 #include "platform/dos_name.hpp"
 #include "platform/output_decision.hpp"
+#include "platform/put_output.hpp"
 
 namespace luvic {
 
@@ -32,6 +33,10 @@ const char* operation_name(FakeOperation operation) {
       return "keep";
     case FakeOperation::link:
       return "link";
+    case FakeOperation::truncate:
+      return "truncate";
+    case FakeOperation::directory_sync:
+      return "directory-sync";
   }
   return "?";
 }
@@ -125,61 +130,175 @@ FileError failure(const std::string& path) {
   return {kFakeFailure.kind, kFakeFailure.reason, path};
 }
 
-// The new text is kept apart until commit, then stored under the name, or appended to standard
-// output. A replace whose old file's metadata cannot be kept is written in place instead, as the
-// real one does.
-class FakeOutputFile final : public OutputFile {
+FileError refusal(const std::string& path) {
+  return {kFakeRefusal.kind, kFakeRefusal.reason, path};
+}
+
+// Standard output: the bytes are kept as they come.
+class FakeStandardOutput final : public SystemFile {
  public:
-  FakeOutputFile(FakeFileSystem& files, std::string name, OutputWay way, bool exists)
-      : files_(files), name_(std::move(name)), way_(way), exists_(exists) {}
-  bool write(std::string_view bytes) override {
-    if (!files_.happens(FakeOperation::write, name_)) return fail(kFakeFailure);
-    pending_.append(bytes);
-    return true;
+  explicit FakeStandardOutput(FakeFileSystem& files) : files_(files) {}
+  FileError write(std::string_view bytes) override {
+    if (!files_.happens(FakeOperation::write, kStandardOutput)) return failure(kStandardOutput);
+    files_.append_standard_output(bytes);
+    return {};
   }
-  bool flush() override {
-    if (!files_.happens(FakeOperation::flush, name_)) return fail(kFakeFailure);
-    if (name_ == kStandardOutput) files_.append_standard_output(pending_), pending_.clear();
-    return true;
+  FileError write_at(std::uint64_t, std::string_view) override { return failure(kStandardOutput); }
+  FileError read_at(std::uint64_t, std::span<std::uint8_t>, std::size_t&) override {
+    return failure(kStandardOutput);
   }
-  bool commit() override {
-    if (!files_.happens(FakeOperation::close, name_)) return fail(kFakeFailure);
-    if (name_ == kStandardOutput) {
-      files_.append_standard_output(pending_);
-      return true;
-    }
-    if (way_ == OutputWay::replace) {
-      if (exists_ && !files_.happens(FakeOperation::keep, name_)) {
-        way_ = OutputWay::in_place;  // the old file stays and is written in place
-      } else {
-        if (!files_.happens(FakeOperation::sync, name_)) return fail(kFakeFailure);
-        if (!files_.happens(exists_ ? FakeOperation::rename : FakeOperation::link, name_)) {
-          return fail(kFakeRefusal);
-        }
-        files_.store(name_, std::move(pending_));
-        return true;
-      }
-    }
-    if (!files_.happens(FakeOperation::lock, name_)) return fail(kFakeFailure);
-    files_.store(name_, std::move(pending_));
-    // Written in place and not synced: the text is there, but the run reports the failure.
-    if (!files_.happens(FakeOperation::sync, name_)) return fail(kFakeFailure);
-    return true;
-  }
-  FileError error() const override { return error_; }
+  FileError length(std::uint64_t&) override { return failure(kStandardOutput); }
+  FileError set_length(std::uint64_t) override { return failure(kStandardOutput); }
+  FileError sync() override { return {}; }
+  FileStamp stamp() override { return {}; }
+  FileError close() override { return {}; }
 
  private:
-  bool fail(const FileError& error) {
-    if (!error_.failed()) error_ = {error.kind, error.reason, name_};
+  FakeFileSystem& files_;
+};
+
+// The output as a run sees it, with its flush and its commit (close) as fault points too.
+class FakeOutputFile final : public OutputFile {
+ public:
+  FakeOutputFile(FakeFileSystem& files, std::string name, std::unique_ptr<OutputFile> output)
+      : files_(files), name_(std::move(name)), output_(std::move(output)) {}
+  bool write(std::string_view bytes) override { return output_->write(bytes); }
+  bool flush() override {
+    if (!files_.happens(FakeOperation::flush, name_)) return fail();
+    return output_->flush();
+  }
+  bool commit() override {
+    if (!files_.happens(FakeOperation::close, name_)) return fail();
+    return output_->commit();
+  }
+  FileError error() const override { return error_.failed() ? error_ : output_->error(); }
+
+ private:
+  bool fail() {
+    if (!error_.failed() && !output_->error().failed()) error_ = failure(name_);
     return false;
   }
 
   FakeFileSystem& files_;
   std::string name_;
-  OutputWay way_;
-  bool exists_;
-  std::string pending_;
+  std::unique_ptr<OutputFile> output_;
   FileError error_;
+};
+
+// Bytes kept in a string: a stored file's, or a stage's own. Its operations are named by
+// `name`, the output's file.
+class FakeBytes {
+ public:
+  FakeBytes(FakeFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
+  virtual ~FakeBytes() = default;
+
+ protected:
+  virtual std::string* bytes() = 0;
+  FileError put(std::uint64_t offset, std::string_view data) {
+    if (!files_.happens(FakeOperation::write, name_)) return failure(name_);
+    std::string* stored = bytes();
+    if (stored == nullptr) return failure(name_);
+    if (stored->size() < offset + data.size()) stored->resize(offset + data.size(), '\0');
+    stored->replace(offset, data.size(), data);
+    return {};
+  }
+  FileError get(std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& count) {
+    const std::string* stored = bytes();
+    if (stored == nullptr) return failure(name_);
+    count =
+        offset >= stored->size() ? 0 : std::min<std::size_t>(into.size(), stored->size() - offset);
+    std::copy_n(stored->data() + offset, count, into.data());
+    return {};
+  }
+  FileError cut(std::uint64_t length) {
+    if (!files_.happens(FakeOperation::truncate, name_)) return failure(name_);
+    if (std::string* stored = bytes()) stored->resize(length, '\0');
+    return {};
+  }
+  FileError synced() {
+    return files_.happens(FakeOperation::sync, name_) ? FileError{} : failure(name_);
+  }
+
+  FakeFileSystem& files_;
+  std::string name_;
+};
+
+// The old file, written in place.
+class FakeTargetFile final : public SystemFile, FakeBytes {
+ public:
+  FakeTargetFile(FakeFileSystem& files, std::string name, FileStamp stamp)
+      : FakeBytes(files, std::move(name)), stamp_(stamp) {}
+  FileError write(std::string_view data) override {
+    std::string* stored = bytes();
+    return put(stored ? stored->size() : 0, data);
+  }
+  FileError write_at(std::uint64_t offset, std::string_view data) override {
+    return put(offset, data);
+  }
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
+    return get(offset, into, count);
+  }
+  FileError length(std::uint64_t& size) override {
+    std::string* stored = bytes();
+    size = stored ? stored->size() : 0;
+    return {};
+  }
+  FileError set_length(std::uint64_t size) override { return cut(size); }
+  FileError sync() override { return synced(); }
+  FileStamp stamp() override { return stamp_; }
+  FileError close() override { return {}; }
+  const std::string& file_name() const { return name_; }
+
+ private:
+  std::string* bytes() override { return files_.bytes_of(name_); }
+  FileStamp stamp_;
+};
+
+// A stage: a stored file under a temporary name beside the output, or bytes of its own apart.
+class FakeStage final : public Stage, FakeBytes {
+ public:
+  FakeStage(FakeFileSystem& files, std::string name, std::string stored_name)
+      : FakeBytes(files, std::move(name)), stored_name_(std::move(stored_name)) {}
+  ~FakeStage() override {
+    if (!stored_name_.empty()) files_.remove(stored_name_);
+  }
+  FileError write(std::string_view data) override { return put(bytes()->size(), data); }
+  FileError write_at(std::uint64_t offset, std::string_view data) override {
+    return put(offset, data);
+  }
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
+    return get(offset, into, count);
+  }
+  FileError length(std::uint64_t& size) override {
+    size = bytes()->size();
+    return {};
+  }
+  FileError set_length(std::uint64_t size) override { return cut(size); }
+  FileError sync() override { return synced(); }
+  FileStamp stamp() override { return {}; }
+  FileError close() override { return {}; }
+  FileError keep_metadata(const OutputTarget& target) override {
+    if (target.facts.exists && !files_.happens(FakeOperation::keep, name_)) return refusal(name_);
+    return {};
+  }
+  FileError take_name(const OutputTarget& target) override {
+    files_.run_before_naming();
+    const FakeOperation naming = target.facts.exists ? FakeOperation::rename : FakeOperation::link;
+    if (!files_.happens(naming, name_)) return refusal(name_);
+    files_.rename_into(stored_name_, target.path);
+    stored_name_.clear();
+    return {};
+  }
+
+ private:
+  std::string* bytes() override {
+    return stored_name_.empty() ? &own_ : files_.bytes_of(stored_name_);
+  }
+
+  std::string stored_name_;  // beside the output, until it takes the output's name
+  std::string own_;          // apart
 };
 
 FileError not_found(const std::string& path) {
@@ -206,9 +325,11 @@ int FakeFileSystem::count(FakeOperation operation) const {
 }
 
 bool FakeFileSystem::happens(FakeOperation operation, const std::string& name) {
-  int occurrence = ++counts_[operation];
+  const int occurrence = ++counts_[operation];
+  const int on_file = ++named_counts_[{operation, name}];
   events_.push_back(std::string(operation_name(operation)) + " " + name);
-  return faults_.count({operation, occurrence}) == 0;
+  return faults_.count({operation, occurrence}) == 0 &&
+         named_faults_.count({operation, name, on_file}) == 0;
 }
 
 const std::string* FakeFileSystem::contents(const std::string& name) const {
@@ -227,6 +348,13 @@ std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
   if (files_.count(name) && usable(name)) return name;
   std::vector<std::string> stored = names();
   std::size_t match = match_dos_name(name, stored, usable);
+  if (match == std::string::npos) return std::nullopt;
+  return stored[match];
+}
+
+std::optional<std::string> FakeFileSystem::find_output(const std::string& name) const {
+  std::vector<std::string> stored = names();
+  std::size_t match = match_dos_name(name, stored, [](const std::string&) { return true; });
   if (match == std::string::npos) return std::nullopt;
   return stored[match];
 }
@@ -267,54 +395,119 @@ Opened<RecordFile> FakeFileSystem::open_records(std::string_view name) {
   return std::make_unique<FakeRecordFile>(*this, *found);
 }
 
-OutputPlan FakeFileSystem::plan(const std::string& path) const {
-  OutputFacts facts;
-  std::string target = path;
+FileStamp FakeFileSystem::stamp_of(const std::string& name) const {
+  auto it = files_.find(name);
+  if (it == files_.end()) return {};
+  FileStamp stamp;
+  stamp.identity = {1, it->second.inode, true};
+  stamp.mode = it->second.read_only ? it->second.mode & 0555 : it->second.mode;
+  stamp.links = it->second.links;
+  stamp.regular = !it->second.directory;
+  return stamp;
+}
+
+std::string* FakeFileSystem::bytes_of(const std::string& name) {
+  auto it = files_.find(name);
+  return it == files_.end() ? nullptr : &it->second.bytes;
+}
+
+void FakeFileSystem::rename_into(const std::string& stage, const std::string& name) {
+  Entry moved = files_[stage];
+  files_.erase(stage);
+  const auto old = files_.find(name);
+  if (old != files_.end()) moved.mode = old->second.mode;
+  moved.inode = next_inode_++;
+  files_[name] = std::move(moved);
+}
+
+OutputTarget FakeFileSystem::examine(std::string_view name) {
+  OutputTarget target;
+  if (name.empty()) {
+    target.descriptor = 1;
+    target.facts.exists = true;
+    target.facts.regular = false;
+    target.shown = "standard output";
+    return target;
+  }
+  const std::string path = fake_path(name);
+  OutputFacts& facts = target.facts;
+  target.path = path;
   const std::size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash);
   if (path.empty() || path.back() == '/') {
     facts.exists = facts.directory = true;  // a name ending in a separator is a directory
-  } else if (std::optional<std::string> existing = find(path)) {
-    target = *existing;
+  } else if (files_.count(path)) {
+    target.path = path;
+  } else if (std::optional<std::string> existing = find_output(path)) {
+    target.path = *existing;
   } else {
     // A new file goes into an existing directory only, found as any name is, under the name
     // upper-cased.
     std::optional<std::string> found = directory.empty() ? directory : find_directory(directory);
     if (!found) facts.lookup = not_found(path);
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    target = (found && slash != std::string::npos ? *found + "/" : "") + ascii_upper(last);
+    target.path = (found && slash != std::string::npos ? *found + "/" : "") + ascii_upper(last);
   }
-  if (auto it = files_.find(target); it != files_.end()) {
+  target.directory = directory;
+  target.shown = target.path;
+  if (auto it = files_.find(target.path); it != files_.end()) {
     facts.exists = true;
     facts.directory = it->second.directory;
     facts.write_bits = !it->second.read_only;
     facts.links = it->second.links;
+    target.stamp = stamp_of(target.path);
   }
-  if (closed_directories_.count(directory)) {
-    facts.new_file = {FileErrorKind::refused, "Permission denied (the fake's)"};
-  }
-  OutputPlan decided = decide_output(facts);
-  decided.path = target;
-  if (decided.error.path.empty()) decided.error.path = target;
-  return decided;
+  return target;
 }
 
-Opened<OutputFile> FakeFileSystem::create_output(std::string_view name, FileIdentity) {
-  std::string path = name.empty() ? kStandardOutput : fake_path(name);
-  if (!happens(FakeOperation::open, path)) return failure(path);
-  if (name.empty()) {
-    return std::make_unique<FakeOutputFile>(*this, kStandardOutput, OutputWay::direct, false);
+FileError FakeFileSystem::predict_new_file(const OutputTarget& target) {
+  if (closed_directories_.count(target.directory)) {
+    return {FileErrorKind::refused, "Permission denied (the fake's)"};
   }
-  OutputPlan decided = plan(path);
-  if (decided.way == OutputWay::refuse) return decided.error;
-  if (!happens(FakeOperation::stage, decided.path)) return failure(decided.path);
-  const bool exists = files_.count(decided.path) > 0;
-  return std::make_unique<FakeOutputFile>(*this, decided.path, decided.way, exists);
+  return {};
+}
+
+Opened<Stage> FakeFileSystem::make_stage(const OutputTarget& target, StagePlace place) {
+  if (!happens(FakeOperation::stage, target.path)) return failure(target.path);
+  if (place == StagePlace::apart) return std::make_unique<FakeStage>(*this, target.path, "");
+  if (FileError closed = predict_new_file(target); closed.failed()) return closed;
+  const std::string stored = (target.directory.empty() ? "" : target.directory + "/") + ".luvic-" +
+                             std::to_string(++stages_made_) + ".tmp";
+  add_file(stored, "");
+  return std::make_unique<FakeStage>(*this, target.path, stored);
+}
+
+Opened<SystemFile> FakeFileSystem::open_target(const OutputTarget& target) {
+  if (target.descriptor >= 0) return std::make_unique<FakeStandardOutput>(*this);
+  return std::make_unique<FakeTargetFile>(*this, target.path, stamp_of(target.path));
+}
+
+FileError FakeFileSystem::lock(SystemFile& file) {
+  const std::string& name = static_cast<FakeTargetFile&>(file).file_name();
+  return happens(FakeOperation::lock, name) ? FileError{} : failure(name);
+}
+
+FileStamp FakeFileSystem::stamp_now(const OutputTarget& target) { return stamp_of(target.path); }
+
+FileError FakeFileSystem::sync_directory(const OutputTarget& target) {
+  return happens(FakeOperation::directory_sync, target.path) ? FileError{} : failure(target.path);
+}
+
+std::unique_ptr<InterruptHold> FakeFileSystem::hold_interrupts() {
+  return std::make_unique<InterruptHold>();
+}
+
+Opened<OutputFile> FakeFileSystem::create_output(std::string_view name,
+                                                 FileIdentity template_file) {
+  const std::string path = name.empty() ? kStandardOutput : fake_path(name);
+  if (!happens(FakeOperation::open, path)) return failure(path);
+  Opened<OutputFile> output = create_output_file(*this, name, template_file);
+  if (!output) return output.error;
+  return std::make_unique<FakeOutputFile>(*this, path, std::move(output.file));
 }
 
 OutputPlan FakeFileSystem::plan_output(std::string_view name) {
-  if (name.empty()) return {OutputWay::direct, "", "", {}};
-  return plan(fake_path(name));
+  return plan_output_file(*this, name);
 }
 
 std::string FakeFileSystem::locate(std::string_view name) {

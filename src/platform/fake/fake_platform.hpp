@@ -4,31 +4,56 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/output_system.hpp"
 #include "platform/platform.hpp"
 
 namespace luvic {
 
-// What the fake can be told to fail. An output's commit is close, then for a replace keep (the
-// old file's owner, mode and attributes; only when there is an old file), sync and rename (link
-// for a new file), for a write in place lock and sync; its creation is open, then stage (the
-// file the new text is made in).
-enum class FakeOperation { open, read, write, flush, close, rename, stage, sync, lock, keep, link };
+// What the fake can be told to fail. The output's operations are the primitives put_output is
+// built from, each named by the output's file: its creation is open, then stage (the file the
+// new text is made in) and, for a replace, keep (the old file's owner, mode and attributes given
+// to the stage; only when there is an old file); its bytes go to the stage by write; its commit
+// is close (the fake's own flush), then for a replace sync, rename (link for a new file) and
+// directory-sync, for a write in place lock, stage (the old text kept apart), write, truncate and
+// sync.
+enum class FakeOperation {
+  open,
+  read,
+  write,
+  flush,
+  close,
+  rename,
+  stage,
+  sync,
+  lock,
+  keep,
+  link,
+  truncate,
+  directory_sync,
+};
 inline constexpr FakeOperation kFakeOperations[] = {
-    FakeOperation::open,  FakeOperation::read,   FakeOperation::write, FakeOperation::flush,
-    FakeOperation::close, FakeOperation::rename, FakeOperation::stage, FakeOperation::sync,
-    FakeOperation::lock,  FakeOperation::keep,   FakeOperation::link};
+    FakeOperation::open,          FakeOperation::read,  FakeOperation::write,
+    FakeOperation::flush,         FakeOperation::close, FakeOperation::rename,
+    FakeOperation::stage,         FakeOperation::sync,  FakeOperation::lock,
+    FakeOperation::keep,          FakeOperation::link,  FakeOperation::truncate,
+    FakeOperation::directory_sync};
 const char* operation_name(FakeOperation operation);
 
-class FakeFileSystem final : public FileSystem {
+class FakeFileSystem final : public FileSystem, public OutputSystem {
  public:
-  void add_file(const std::string& name, std::string bytes) { files_[name] = {std::move(bytes)}; }
+  void add_file(const std::string& name, std::string bytes) {
+    files_[name] = {std::move(bytes)};
+    files_[name].inode = next_inode_++;
+  }
   void add_directory(const std::string& name) { files_[name] = {"", true}; }
   // An existing file that may not be written.
   void make_read_only(const std::string& name) { files_[name].read_only = true; }
@@ -50,6 +75,17 @@ class FakeFileSystem final : public FileSystem {
 
   // Makes the `occurrence`-th (1-based) operation of that kind in the run fail.
   void fail(FakeOperation operation, int occurrence) { faults_.insert({operation, occurrence}); }
+  // Makes the `occurrence`-th (1-based) operation of that kind on the file `name` (as the events
+  // name it) fail: fail(FakeOperation::open, "LUVIC.TXT", 2), the template's second open.
+  void fail(FakeOperation operation, const std::string& name, int occurrence) {
+    named_faults_.insert({operation, name, occurrence});
+  }
+  // Runs `change` just before the output's stage takes its name: another program at work.
+  void before_naming(std::function<void(FakeFileSystem&)> change) {
+    before_naming_ = std::move(change);
+  }
+  // An existing file's mode bits (0644 unless set), as its owner sees them.
+  void set_mode(const std::string& name, std::uint32_t mode) { files_[name].mode = mode; }
   int count(FakeOperation operation) const;
   // What happened, in order: "open LUVIC.CFG", "read LUVIC.CFG", "close LUVIC.CFG", ...; creating
   // the output counts as an open too ("open TSTLUVIC.TXT").
@@ -61,11 +97,31 @@ class FakeFileSystem final : public FileSystem {
   std::string locate(std::string_view name) override;
   OutputPlan plan_output(std::string_view name) override;
 
+  // The output's primitives, kept in memory.
+  OutputTarget examine(std::string_view name) override;
+  FileError predict_new_file(const OutputTarget& target) override;
+  FileError make_file(const OutputTarget&) override { return {}; }
+  void unmake_file(const OutputTarget&) override {}
+  void keep_made_file() override {}
+  Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
+  Opened<SystemFile> open_target(const OutputTarget& target) override;
+  FileError lock(SystemFile& file) override;
+  FileStamp stamp_now(const OutputTarget& target) override;
+  FileError sync_directory(const OutputTarget& target) override;
+  std::unique_ptr<InterruptHold> hold_interrupts() override;
+
   // For the fakes' files: counts the operation and tells whether it is to fail.
   bool happens(FakeOperation operation, const std::string& name);
   // The text bytes of a file or of standard input; nothing for a missing file.
   const std::string* contents(const std::string& name) const;
   void store(const std::string& name, std::string bytes);
+  // The stored file's bytes, to be changed in place; null for none.
+  std::string* bytes_of(const std::string& name);
+  // Gives a stage's bytes the name `name`: a new file there (a new identity), as a rename does.
+  void rename_into(const std::string& stage, const std::string& name);
+  void run_before_naming() {
+    if (before_naming_) before_naming_(*this);
+  }
   void append_standard_output(std::string_view bytes) { standard_output_.append(bytes); }
   std::size_t read_chunk() const { return read_chunk_; }
 
@@ -75,11 +131,14 @@ class FakeFileSystem final : public FileSystem {
     bool directory = false;
     bool read_only = false;
     unsigned long links = 1;
+    std::uint32_t mode = 0644;
+    std::uint64_t inode = 0;
   };
-  // How an output named `path` (the fake's form) would be put in place, and the stored name.
-  OutputPlan plan(const std::string& path) const;
+  FileStamp stamp_of(const std::string& name) const;
   // The stored name `name` stands for under the DOS rules, or nothing.
   std::optional<std::string> find(const std::string& name) const;
+  // The stored entry an output's name stands for, a directory too, or nothing.
+  std::optional<std::string> find_output(const std::string& name) const;
   // The stored spelling of a directory: one added as such, or the folder of a stored file.
   std::optional<std::string> find_directory(const std::string& directory) const;
 
@@ -89,7 +148,12 @@ class FakeFileSystem final : public FileSystem {
   std::string standard_output_;
   std::size_t read_chunk_ = SIZE_MAX;
   std::set<std::pair<FakeOperation, int>> faults_;
+  std::set<std::tuple<FakeOperation, std::string, int>> named_faults_;
   std::map<FakeOperation, int> counts_;
+  std::map<std::pair<FakeOperation, std::string>, int> named_counts_;
+  std::function<void(FakeFileSystem&)> before_naming_;
+  std::uint64_t next_inode_ = 1;
+  int stages_made_ = 0;
   std::vector<std::string> events_;
 };
 

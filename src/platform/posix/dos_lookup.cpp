@@ -24,9 +24,10 @@ bool serves_as_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+// Any entry holds an output's name, a directory too: a name a directory holds cannot be made.
 bool serves_as_output(const std::string& path) {
   struct stat st;
-  return lstat(path.c_str(), &st) == 0 && !is_directory(path);
+  return lstat(path.c_str(), &st) == 0;
 }
 
 // Why `path` is no usable entry, in the system's words: a directory, or what stat says.

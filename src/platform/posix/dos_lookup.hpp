@@ -19,7 +19,7 @@ struct FoundPath {
 FoundPath find_existing(const std::string& path);
 
 // Where an output named `path` goes: the directories found as find_existing finds them; the last
-// part an existing entry that is no directory (a link counts, dangling or not), else a new name,
+// part any existing entry (a directory, or a link dangling or not, counts too), else a new name,
 // the given spelling upper-cased. Not found when a directory is missing.
 FoundPath find_for_creating(const std::string& path);
 

@@ -14,8 +14,12 @@ namespace luvic {
 namespace {
 
 // Written outside the handler with the signals held, so the handler sees them whole.
-char pending_temporary[4096];
-volatile sig_atomic_t has_pending_temporary = 0;
+struct PendingFile {
+  char path[4096];
+  volatile sig_atomic_t set = 0;
+};
+PendingFile pending_temporary;
+PendingFile pending_made_file;
 volatile sig_atomic_t sounding_speaker = -1;
 
 struct InterruptText {
@@ -39,9 +43,24 @@ constexpr int kEndingSignals[] = {
     SIGPROF,
     SIGXCPU,
 #ifndef LUVIC_SANITIZED
-    // An abort from within ends the run as cleanly as one from outside; a sanitized build keeps
-    // it, since that is how the sanitizers report.
+    // An abort or a fault from within ends the run as cleanly as a signal from outside; a
+    // sanitized build keeps them, since that is how the sanitizers report.
     SIGABRT,
+    SIGSEGV,
+    SIGBUS,
+    SIGFPE,
+    SIGILL,
+    SIGTRAP,
+    SIGSYS,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
 #endif
 #ifdef SIGPOLL
     SIGPOLL,
@@ -64,7 +83,8 @@ void write_all(int fd, const char* bytes, std::size_t size) {
 }
 
 void on_interrupt(int) {
-  if (has_pending_temporary) unlink(pending_temporary);
+  if (pending_temporary.set) unlink(pending_temporary.path);
+  if (pending_made_file.set) unlink(pending_made_file.path);
   if (sounding_speaker >= 0) console_tone(sounding_speaker, 0);
   for (const InterruptText& text : interrupt_texts) {
     if (text.fd >= 0) write_all(text.fd, text.bytes, text.size);
@@ -81,31 +101,47 @@ void set_disposition(int signal_number, void (*handler)(int)) {
 
 }  // namespace
 
+// Every signal the handler takes: the fixed list, then the real-time ones.
+template <typename Each>
+void for_each_ending_signal(Each each) {
+  for (int s : kEndingSignals) each(s);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) each(s);
+#endif
+}
+
 void install_interrupt_cleanup() {
   sigemptyset(&handled);
-  for (int s : kEndingSignals) {
+  for_each_ending_signal([](int s) {
     struct sigaction inherited {};
     // A signal ignored by whoever started the run (nohup, a scheduler) stays ignored.
-    if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
+    if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
     sigaddset(&handled, s);
-  }
-  for (int s : kEndingSignals) {
+  });
+  for_each_ending_signal([](int s) {
     if (sigismember(&handled, s)) set_disposition(s, on_interrupt);
-  }
+  });
   // A reader that went away, or a file size limit, must not end the run with another status.
   set_disposition(SIGPIPE, SIG_IGN);
   set_disposition(SIGXFSZ, SIG_IGN);
 }
 
-void set_pending_temporary(const char* path) {
+namespace {
+
+void set_pending(PendingFile& pending, const char* path) {
   InterruptsHeld held;
-  if (path == nullptr || std::strlen(path) >= sizeof pending_temporary) {
-    has_pending_temporary = 0;
+  if (path == nullptr || std::strlen(path) >= sizeof pending.path) {
+    pending.set = 0;
     return;
   }
-  std::strcpy(pending_temporary, path);
-  has_pending_temporary = 1;
+  std::strcpy(pending.path, path);
+  pending.set = 1;
 }
+
+}  // namespace
+
+void set_pending_temporary(const char* path) { set_pending(pending_temporary, path); }
+void set_pending_made_file(const char* path) { set_pending(pending_made_file, path); }
 
 void set_interrupt_text(int fd, std::string_view bytes) {
   InterruptText& text = interrupt_texts[fd == STDERR_FILENO ? 1 : 0];

@@ -9,14 +9,17 @@
 namespace luvic {
 
 // Catches every signal that would otherwise end the process and that a process may catch (INT,
-// TERM, HUP, QUIT, USR1, USR2, ALRM, ABRT and their like), except those inherited as ignored,
-// which stay ignored: the handler removes the pending temporary file, silences the speaker, writes
-// what was set for an interrupt, and ends the process with status 0. Ignores SIGPIPE and
+// TERM, HUP, QUIT, USR1, USR2, ALRM, ABRT, the real-time signals, a fault such as SEGV, and their
+// like), except those inherited as ignored, which stay ignored: the handler removes the pending
+// temporary file and the file made through a link, silences the speaker, writes what was set for
+// an interrupt, and ends the process with status 0. Ignores SIGPIPE and
 // SIGXFSZ, so that a closed pipe or a file over the size limit is a write error like any other.
 void install_interrupt_cleanup();
 
 // The named temporary output file being written, or none (nullptr).
 void set_pending_temporary(const char* path);
+// The empty file this run made through a dangling link, while it is to go again, or none.
+void set_pending_made_file(const char* path);
 // Bytes to write to `fd` if the run is interrupted from now on (an empty text: nothing). Kept
 // for the terminal and for standard error apart.
 void set_interrupt_text(int fd, std::string_view bytes);

@@ -2,6 +2,7 @@
 #include "platform/posix/output_target.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_features.hpp"
@@ -61,47 +63,123 @@ std::string link_target(const std::string& link) {
   return to.starts_with('/') ? to : directory_of(link) + to;
 }
 
+// The descriptor number a path names by itself: /dev/stdin, /dev/stdout, /dev/stderr,
+// /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N with this process's PID; -1 for any other.
+int descriptor_named(const std::string& path) {
+  if (path == "/dev/stdin") return 0;
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  std::string_view number;
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+  for (std::string_view prefix :
+       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"), std::string_view(own)}) {
+    if (std::string_view(path).starts_with(prefix))
+      number = std::string_view(path).substr(prefix.size());
+  }
+  if (number.empty() || number.size() > 9) return -1;
+  int fd = 0;
+  for (char c : number) {
+    if (c < '0' || c > '9') return -1;
+    fd = fd * 10 + (c - '0');
+  }
+  return fd;
+}
+
+// The descriptor of the process's own that `path` leads to, through its links one by one, or -1.
+// The links are only read, to know the name for what it is; nothing is opened through them.
+int own_descriptor(std::string path) {
+  for (int step = 0; step < 16; ++step) {
+    const int fd = descriptor_named(path);
+    if (fd >= 0) return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+    char next[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), next, sizeof next - 1);
+    if (n <= 0) return -1;
+    std::string to(next, static_cast<std::size_t>(n));
+    path = to.starts_with('/') ? to : directory_of(path) + to;
+  }
+  return -1;
+}
+
+// `path` is the name that led to it; empty for standard output itself.
+OutputTarget descriptor_target(int fd, const std::string& path) {
+  OutputTarget target;
+  target.path = path;
+  target.descriptor = fd;
+  target.facts.exists = true;
+  target.facts.regular = false;  // written as it goes, whatever file it is
+  target.terminal = isatty(fd) == 1;
+  target.shown = path.empty() ? "standard output" : path;
+  struct stat st;
+  if (fstat(fd, &st) == 0) target.stamp = stamp_of(st);
+  return target;
+}
+
 }  // namespace
 
+FileStamp stamp_of(const struct stat& st) {
+  FileStamp stamp;
+  stamp.identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    true};
+  stamp.owner = st.st_uid;
+  stamp.group = st.st_gid;
+  stamp.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  stamp.links = static_cast<std::uint64_t>(st.st_nlink);
+  stamp.regular = S_ISREG(st.st_mode);
+  return stamp;
+}
+
+FileStamp stamp_of_path(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return {};
+  return stamp_of(st);
+}
+
+FileError directory_flags_refuse(const std::string& directory) {
+  const FileFlags flags = file_flags(directory.c_str());
+  if (flags.immutable) return {FileErrorKind::refused, "The directory is immutable"};
+  if (flags.append_only) return {FileErrorKind::refused, "The directory is append-only"};
+  return {};
+}
+
 OutputTarget examine_output(const std::string& dos_name) {
+  if (dos_name.empty()) return descriptor_target(STDOUT_FILENO, "");
   OutputTarget target;
   OutputFacts& facts = target.facts;
   FoundPath found = find_for_creating(dos_name);
   if (found.error.failed()) {
     facts.lookup = found.error;
+    target.shown = absolute_path(dos_name);
     return target;
   }
+  if (const int fd = own_descriptor(found.path); fd >= 0) return descriptor_target(fd, found.path);
   target.named = found.path;
   target.path = found.path;
   struct stat entry;
+  struct stat st {};
   if (lstat(found.path.c_str(), &entry) == 0) {
     // stat follows a link as the system does for this user: a link planted in a shared sticky
     // directory is refused here (fs.protected_symlinks) as it would be at the open.
-    if (stat(found.path.c_str(), &target.st) == 0) {
+    if (stat(found.path.c_str(), &st) == 0) {
       facts.exists = true;
       // A link to a regular file is replaced at the file's own name; a device or a FIFO is
-      // written through the link itself (/dev/stdout names no file to rename over).
-      if (S_ISLNK(entry.st_mode) && S_ISREG(target.st.st_mode)) {
+      // written through the link itself.
+      if (S_ISLNK(entry.st_mode) && S_ISREG(st.st_mode)) {
         char* real = realpath(found.path.c_str(), nullptr);
-        if (real == nullptr && errno != ENOENT) {
-          facts.lookup = error_from_errno(errno);
+        if (real == nullptr) {
+          facts.lookup = error_from_errno(errno == ENOENT ? EAGAIN : errno);
+          if (errno == ENOENT) facts.lookup.kind = FileErrorKind::moved;
+          target.shown = absolute_path(found.path);
           return target;
         }
-        if (real == nullptr) {
-          // A file with no name left (standard output's, removed): nothing to rename over, so
-          // it is written as it goes, like a device.
-          target.nameless = true;
-        } else {
-          target.path = real;
-          std::free(real);
-        }
+        target.path = real;
+        std::free(real);
         // The link may have been changed since the system followed it: the name found by hand
         // must still be the file the system found.
         struct stat again;
-        if (!target.nameless &&
-            (stat(target.path.c_str(), &again) != 0 || again.st_dev != target.st.st_dev ||
-             again.st_ino != target.st.st_ino)) {
-          facts.lookup = error_from_errno(EAGAIN);
+        if (stat(target.path.c_str(), &again) != 0 || again.st_dev != st.st_dev ||
+            again.st_ino != st.st_ino) {
+          facts.lookup = {FileErrorKind::moved, "The link was changed meanwhile"};
+          target.shown = absolute_path(found.path);
           return target;
         }
       }
@@ -110,15 +188,17 @@ OutputTarget examine_output(const std::string& dos_name) {
       target.path = link_target(found.path);
     } else {
       facts.lookup = error_from_errno(errno);
+      target.shown = absolute_path(found.path);
       return target;
     }
   }
   target.directory = directory_of(target.path);
+  target.shown = absolute_path(target.path);
   if (!facts.exists) return target;
 
-  const struct stat& st = target.st;
+  target.stamp = stamp_of(st);
   facts.directory = S_ISDIR(st.st_mode);
-  facts.regular = S_ISREG(st.st_mode) && !target.nameless;
+  facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
   if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
     facts.writable = error_from_errno(errno);
@@ -126,7 +206,12 @@ OutputTarget examine_output(const std::string& dos_name) {
   facts.links = static_cast<unsigned long>(st.st_nlink);
   const uid_t me = geteuid();
   facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
-  if (facts.regular) facts.attributes_kept = attributes_copyable(target.path);
+  if (facts.regular) {
+    facts.attributes_kept = attributes_copyable(target.path);
+    const FileFlags flags = file_flags(target.path.c_str());
+    if (flags.immutable) facts.unchangeable = {FileErrorKind::refused, "The file is immutable"};
+    if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
+  }
   struct stat directory;
   if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) && me != 0 &&
       me != st.st_uid && me != directory.st_uid) {
@@ -144,7 +229,7 @@ FileError predict_new_file(const std::string& directory) {
     if (fs.f_flag & ST_RDONLY) return error_from_errno(EROFS);
     if (fs.f_favail == 0 && fs.f_files != 0) return error_from_errno(ENOSPC);
   }
-  return {};
+  return directory_flags_refuse(directory);
 }
 
 }  // namespace luvic

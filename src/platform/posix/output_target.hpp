@@ -5,25 +5,25 @@
 
 #include <string>
 
-#include "platform/output_decision.hpp"
+#include "platform/output_system.hpp"
 
 namespace luvic {
 
-struct OutputTarget {
-  OutputFacts facts;
-  std::string named;      // the entry the name found
-  std::string path;       // the file written: `named`, its link followed when it is one
-  std::string directory;  // the directory holding `path`, ending with "/" ("./" for the current)
-  struct stat st {};      // the file's, when facts.exists
-  bool dangling_link = false;  // the name is a link to a file yet to be made
-  bool nameless = false;       // the name is a link to a file that has no name any more
-};
-
 // Finds the output's file by the DOS rules and gathers every fact but new_file. A symbolic link
-// is followed by the system, never by hand, so its protections for shared directories apply.
+// is followed by the system, never by hand, so its protections for shared directories apply. A
+// name that leads to a descriptor of the process's own (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
+// is that descriptor, whatever file it is; so is the empty name, standard output.
 OutputTarget examine_output(const std::string& dos_name);
 
 // Whether a new file could be made in `directory`, asked without making one (for a check).
 FileError predict_new_file(const std::string& directory);
+
+// What the file at `path` is now (links followed), or no file.
+FileStamp stamp_of_path(const std::string& path);
+FileStamp stamp_of(const struct stat& st);
+
+// Why a directory takes no new file that could replace an old one: it is immutable or
+// append-only (nothing could be renamed over the old file, nor removed again); none otherwise.
+FileError directory_flags_refuse(const std::string& directory);
 
 }  // namespace luvic

@@ -1,4 +1,5 @@
-// PosixFileSystem: opening by DOS name; the output's ways are in posix_output.
+// PosixFileSystem: opening by DOS name; the output is put in place by put_output over
+// PosixOutputSystem.
 #include "platform/posix/posix_file_system.hpp"
 
 #include <fcntl.h>
@@ -10,8 +11,8 @@
 #include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
-#include "platform/posix/posix_output.hpp"
 #include "platform/posix/system_calls.hpp"
+#include "platform/put_output.hpp"
 
 namespace luvic {
 
@@ -133,15 +134,11 @@ Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
 
 Opened<OutputFile> PosixFileSystem::create_output(std::string_view name,
                                                   FileIdentity template_file) {
-  if (name.empty()) return open_standard_output(template_file);
-  Opened<OutputFile> output = create_named_output(dos_path(name));
-  if (!output) output.error = about(output.error, dos_path(name));
-  return output;
+  return create_output_file(output_system_, name, template_file);
 }
 
 OutputPlan PosixFileSystem::plan_output(std::string_view name) {
-  if (name.empty()) return {OutputWay::direct, "", "", {}};
-  return plan_named_output(dos_path(name));
+  return plan_output_file(output_system_, name);
 }
 
 std::string PosixFileSystem::locate(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "platform/posix/posix_output.hpp"
 
 namespace luvic {
 
@@ -14,6 +15,9 @@ class PosixFileSystem final : public FileSystem {
   Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
   std::string locate(std::string_view name) override;
   OutputPlan plan_output(std::string_view name) override;
+
+ private:
+  PosixOutputSystem output_system_;
 };
 
 }  // namespace luvic

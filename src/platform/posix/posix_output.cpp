@@ -1,95 +1,83 @@
-// The output's ways into place: a new file renamed over the old one, the old one overwritten
-// under a lock, or a device written as it goes.
+// PosixOutputSystem: the output's files, stages and names on a POSIX file system.
 #include "platform/posix/posix_output.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
 #include <vector>
 
-#include "platform/buffered_output.hpp"
+#include "platform/dos_name.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
-#include "platform/temporary_file_name.hpp"
 
 namespace luvic {
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = BufferedOutput::kBufferSize;
 // How long an output written in place waits for another run's lock.
 constexpr auto kLockPatience = std::chrono::seconds(10);
 
-mode_t process_umask() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return mask;
-}
+FileError last_error() { return error_from_errno(errno); }
 
-// An output whose bytes go to a file descriptor.
-class DescriptorOutput : public BufferedOutput {
- protected:
-  using BufferedOutput::fail;
-  bool fail(int error_number) { return fail(error_from_errno(error_number)); }
-  FileError send_to_system(std::string_view bytes) override {
-    if (!write_all(fd_, bytes.data(), bytes.size())) return error_from_errno(errno);
-    return {};
-  }
-
-  int fd_ = -1;
-};
-
-// Standard output, a device or a FIFO: there is nothing to replace.
-class DirectOutput final : public DescriptorOutput {
+// A descriptor of the side's; `owned` ones are closed with it.
+class PosixFile : public SystemFile {
  public:
-  DirectOutput(int fd, bool owned, std::string path) : owned_(owned) {
-    fd_ = fd;
-    path_ = std::move(path);
-  }
-  ~DirectOutput() override {
+  PosixFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~PosixFile() override {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
-  bool commit() override {
-    if (!flush()) return false;
-    if (!owned_) return true;
+  FileError write(std::string_view bytes) override {
+    return write_all(fd_, bytes.data(), bytes.size()) ? FileError{} : last_error();
+  }
+  FileError write_at(std::uint64_t offset, std::string_view bytes) override {
+    return write_all(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ? FileError{}
+                                                                                  : last_error();
+  }
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
+    for (;;) {
+      const ssize_t n = pread(fd_, into.data(), into.size(), static_cast<off_t>(offset));
+      if (n >= 0) {
+        count = static_cast<std::size_t>(n);
+        return {};
+      }
+      if (errno != EINTR) return last_error();
+    }
+  }
+  FileError length(std::uint64_t& bytes) override {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return last_error();
+    bytes = static_cast<std::uint64_t>(st.st_size);
+    return {};
+  }
+  FileError set_length(std::uint64_t bytes) override {
+    return ftruncate(fd_, static_cast<off_t>(bytes)) == 0 ? FileError{} : last_error();
+  }
+  FileError sync() override { return sync_data(fd_) == 0 ? FileError{} : last_error(); }
+  FileStamp stamp() override {
+    struct stat st;
+    return fstat(fd_, &st) == 0 ? stamp_of(st) : FileStamp{};
+  }
+  FileError close() override {
+    if (!owned_ || fd_ < 0) return {};
     const int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0 || fail(errno);
+    return ::close(fd) == 0 ? FileError{} : last_error();
   }
+  int descriptor() const { return fd_; }
 
- private:
+ protected:
+  int fd_;
   bool owned_;
-};
-
-// A short name of our own in `directory`, whatever the length of the output's name.
-std::string temporary_name(const std::string& directory) {
-  static std::uint64_t state = 0;
-  if (state == 0) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    state = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
-            0x9E3779B97F4A7C15ULL;
-  }
-  return directory + temporary_file_name(state);
-}
-
-// Where the new text is made before it is put in place: an unnamed file where the system has
-// them, else a new name only this user may read.
-struct Stage {
-  int fd = -1;
-  std::string name;  // empty when unnamed
-  FileError error;
 };
 
 bool unnamed_files_linkable() {
@@ -99,69 +87,272 @@ bool unnamed_files_linkable() {
   return linkable;
 }
 
-// Makes the stage in `directory`. `keep_name` is false when the stage is never linked anywhere:
-// its name is then removed at once.
-Stage make_stage(const std::string& directory, bool keep_name) {
-  Stage stage;
+// Copies the old file's extended attributes to the stage, access control lists included, after
+// removing those the stage got that the old file lacks (a directory's default access control
+// list): the new file may be read by exactly whom the old one could. A security label is the
+// system's to give.
+FileError copy_attributes(const std::string& from, int to) {
+  ssize_t size = list_attributes(from.c_str(), nullptr, 0);
+  if (size < 0 && errno != ENOTSUP) return last_error();
+  std::vector<char> names(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (size > 0) size = list_attributes(from.c_str(), names.data(), names.size());
+  if (size < 0 && errno != ENOTSUP) return last_error();
+  const std::string old_names(names.data(), static_cast<std::size_t>(size > 0 ? size : 0));
+  auto each = [](std::string_view list, auto&& act) -> FileError {
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t end = list.find('\0', at);
+      const std::string name(list.substr(at, end - at));
+      at = end == std::string_view::npos ? list.size() : end + 1;
+      if (FileError failed = act(name); failed.failed()) return failed;
+    }
+    return {};
+  };
+  ssize_t own = list_file_attributes(to, nullptr, 0);
+  if (own > 0) {
+    std::vector<char> own_names(static_cast<std::size_t>(own));
+    own = list_file_attributes(to, own_names.data(), own_names.size());
+    if (own < 0) return last_error();
+    const std::string_view list(own_names.data(), static_cast<std::size_t>(own));
+    FileError removed = each(list, [&](const std::string& name) -> FileError {
+      if (name.starts_with("security.")) return {};
+      if (old_names.find(name + '\0') == 0 ||
+          old_names.find('\0' + name + '\0') != std::string::npos) {
+        return {};
+      }
+      return remove_attribute(to, name.c_str()) == 0 ? FileError{} : last_error();
+    });
+    if (removed.failed()) return removed;
+  }
+  std::vector<char> value;
+  return each(old_names, [&](const std::string& name) -> FileError {
+    ssize_t length = get_attribute(from.c_str(), name.c_str(), nullptr, 0);
+    if (length < 0) return last_error();
+    value.resize(static_cast<std::size_t>(length));
+    length = get_attribute(from.c_str(), name.c_str(), value.data(), value.size());
+    if (length < 0) return last_error();
+    if (set_attribute(to, name.c_str(), value.data(), static_cast<std::size_t>(length)) != 0) {
+      return last_error();
+    }
+    return {};
+  });
+}
+
+// A stage: unnamed where the system has such files, else under a name of its own, locked.
+class PosixStage final : public Stage {
+ public:
+  PosixStage(int fd, std::string name) : fd_(fd), name_(std::move(name)), file_(fd, false) {}
+  ~PosixStage() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) {
+      unlink(name_.c_str());
+      set_pending_temporary(nullptr);
+    }
+  }
+
+  FileError write(std::string_view bytes) override { return file_.write(bytes); }
+  FileError write_at(std::uint64_t offset, std::string_view bytes) override {
+    return file_.write_at(offset, bytes);
+  }
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
+    return file_.read_at(offset, into, count);
+  }
+  FileError length(std::uint64_t& bytes) override { return file_.length(bytes); }
+  FileError set_length(std::uint64_t bytes) override { return file_.set_length(bytes); }
+  FileError sync() override { return file_.sync(); }
+  FileStamp stamp() override { return file_.stamp(); }
+  FileError close() override {
+    if (fd_ < 0) return {};
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? FileError{} : last_error();
+  }
+
+  FileError keep_metadata(const OutputTarget& target) override {
+    if (!target.facts.exists) return {};  // made with the mode a new file gets
+    const FileStamp& old = target.stamp;
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return last_error();
+    if ((st.st_uid != old.owner || st.st_gid != old.group) &&
+        fchown(fd_, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+      return last_error();
+    }
+    if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
+    if (fstat(fd_, &st) != 0) return last_error();
+    if ((st.st_mode & 07777) != old.mode && fchmod(fd_, static_cast<mode_t>(old.mode)) != 0) {
+      return last_error();
+    }
+    return {};
+  }
+
+  FileError take_name(const OutputTarget& target) override {
+    FileError named = name_it(target);
+    if (FileError closed = close(); !named.failed()) named = closed;
+    return named;
+  }
+
+ private:
+  FileError name_it(const OutputTarget& target) {
+    InterruptsHeld held;
+    if (name_.empty()) {
+      // An unnamed file is given the output's name at once where there is no old file, else a
+      // name of its own that the rename then moves over the old file.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+      if (!target.facts.exists &&
+          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        return {};
+      }
+      std::string name = stage_name(target.directory);
+      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return last_error();
+      }
+      name_ = std::move(name);
+      set_pending_temporary(name_.c_str());
+    }
+    if (rename(name_.c_str(), target.path.c_str()) != 0) return last_error();
+    name_.clear();
+    set_pending_temporary(nullptr);
+    return {};
+  }
+
+  int fd_;
+  std::string name_;  // while it has one
+  PosixFile file_;
+};
+
+// The mode a stage is made with: a new output's final mode (the umask applies), so that no
+// change is needed on a file system that allows none; the old file's otherwise.
+mode_t stage_mode(const OutputTarget& target) {
+  if (!target.facts.exists) return 0666;
+  return static_cast<mode_t>(target.stamp.mode & 0777) | 0600;
+}
+
+FileError about_directory(FileError error, const std::string& directory) {
+  if (error.failed() && error.path.empty()) error.path = absolute_path(directory);
+  return error;
+}
+
+Opened<Stage> make_stage_in(const std::string& directory, mode_t mode, bool keep_name) {
   if (kHasUnnamedTemporary && (!keep_name || unnamed_files_linkable())) {
-    stage.fd = retry_open(directory.c_str(), kUnnamedTemporaryFlag | O_RDWR, 0666);
-    if (stage.fd >= 0) return stage;
+    const int fd = retry_open(directory.c_str(), kUnnamedTemporaryFlag | O_RDWR, mode);
+    if (fd >= 0) {
+      // Locked, as a named stage is, for the moment it has a name before the rename.
+      lock_for_writing(fd);
+      return std::make_unique<PosixStage>(fd, "");
+    }
     // Where the system or the file system has no unnamed files, a named one will do; any other
     // failure is the directory's answer.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-      stage.error = error_from_errno(errno);
-      return stage;
+      return last_error();
     }
   }
-  InterruptsHeld held;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = temporary_name(directory);
-    stage.fd = retry_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (stage.fd >= 0) {
-      if (keep_name) {
-        stage.name = name;
-        set_pending_temporary(stage.name.c_str());
-      } else {
-        unlink(name.c_str());
-      }
-      return stage;
-    }
-    if (errno != EEXIST) break;
+  NamedStage named = make_named_stage(directory, mode);
+  if (named.error.failed()) return named.error;
+  if (!keep_name) {
+    unlink(named.name.c_str());
+    set_pending_temporary(nullptr);
+    named.name.clear();
   }
-  stage.error = error_from_errno(errno);
-  return stage;
+  return std::make_unique<PosixStage>(named.fd, named.name);
 }
 
-// The system's temporary directory, for a text that cannot be made beside the output.
+bool usable_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Whether a sticky directory anybody may write holds `path`: there the system judges an open
+// that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's "> file".
+bool in_shared_sticky_directory(const std::string& directory) {
+  struct stat st;
+  return stat(directory.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+}
+
+}  // namespace
+
 std::string temporary_directory() {
   const char* directory = std::getenv("TMPDIR");
-  std::string path = directory && directory[0] == '/' ? directory : "/tmp";
-  if (!path.ends_with('/')) path += '/';
+  std::string path = directory && directory[0] == '/' ? directory : "";
+  if (!path.empty() && !path.ends_with('/')) path += '/';
+  if (path.empty() || !usable_directory(path)) path = "/tmp/";
   return path;
 }
 
-// Copies `size` bytes of `from` at `offset` to `to` at the same offset.
-bool copy_range(int from, int to, off_t offset, std::uint64_t size, std::string& buffer) {
-  buffer.resize(kOutputBufferSize);
-  while (size > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
-    ssize_t n = pread(from, buffer.data(), want, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    if (!write_all(to, buffer.data(), static_cast<std::size_t>(n), offset)) return false;
-    offset += n;
-    size -= static_cast<std::uint64_t>(n);
-  }
-  return true;
+OutputTarget PosixOutputSystem::examine(std::string_view name) {
+  return examine_output(name.empty() ? std::string() : dos_path(name));
 }
 
-// Takes the lock that other runs writing this file in place take too.
-FileError lock(int fd) {
+FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
+  if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};
+  return luvic::predict_new_file(target.directory);
+}
+
+FileError PosixOutputSystem::make_file(const OutputTarget& target) {
+  InterruptsHeld held;
+  const int fd = retry_open(target.named.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+  if (fd < 0) return last_error();
+  struct stat st;
+  if (fstat(fd, &st) == 0) made_ = stamp_of(st).identity;
+  ::close(fd);
+  set_pending_made_file(target.path.c_str());
+  return {};
+}
+
+void PosixOutputSystem::unmake_file(const OutputTarget& target) {
+  struct stat now;
+  if (made_.known && stat(target.path.c_str(), &now) == 0 && stamp_of(now).identity == made_ &&
+      now.st_size == 0) {
+    unlink(target.path.c_str());
+  }
+  keep_made_file();
+}
+
+void PosixOutputSystem::keep_made_file() {
+  made_ = {};
+  set_pending_made_file(nullptr);
+}
+
+Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePlace place) {
+  if (place == StagePlace::apart) {
+    const std::string directory = temporary_directory();
+    Opened<Stage> stage = make_stage_in(directory, 0600, false);
+    if (!stage) stage.error = about_directory(stage.error, directory);
+    return stage;
+  }
+  if (FileError closed = directory_flags_refuse(target.directory); closed.failed()) return closed;
+  return make_stage_in(target.directory, stage_mode(target), true);
+}
+
+Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
+  if (target.descriptor >= 0) return std::make_unique<PosixFile>(target.descriptor, false);
+  // Written in place the old file is read too, to keep its old text until the new one is on the
+  // disk; non-blocking, so that a FIFO nobody reads is an error at once instead of a wait.
+  const bool shared = in_shared_sticky_directory(target.directory);
+  int flags = target.facts.regular ? O_RDWR : O_WRONLY | O_NONBLOCK;
+  if (shared) flags |= O_CREAT;
+  int fd = retry_open(target.path.c_str(), flags, 0600);
+  if (fd < 0 && errno == EACCES && target.facts.regular) {
+    fd = retry_open(target.path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0600);
+  }
+  if (fd < 0) {
+    const int error_number = errno;
+    struct stat st;
+    if (error_number == ENXIO && stat(target.path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+      return FileError{FileErrorKind::no_reader, "No process reads this FIFO"};
+    }
+    return error_from_errno(error_number);
+  }
+  if (!target.facts.regular) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::make_unique<PosixFile>(fd, true);
+}
+
+FileError PosixOutputSystem::lock(SystemFile& file) {
+  const int fd = static_cast<PosixFile&>(file).descriptor();
   const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  while (lock_for_writing(fd) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return error_from_errno(errno);
+    if (errno != EAGAIN && errno != EACCES) return last_error();
     if (std::chrono::steady_clock::now() >= deadline) {
       return {FileErrorKind::busy, "Locked by another program for too long"};
     }
@@ -170,240 +361,25 @@ FileError lock(int fd) {
   return {};
 }
 
-// Overwrites `target` with the stage's `size` bytes and cuts it to that length, under the lock
-// and with interrupts held. Bytes past the old end go first: a file system that is full or a
-// size limit then fails before any old byte is touched, and the old length is restored.
-FileError overwrite(int target, int stage, std::uint64_t size, std::string& buffer) {
-  if (FileError locked = lock(target); locked.failed()) return locked;
-  InterruptsHeld held;
-  struct stat st;
-  if (fstat(target, &st) != 0) return error_from_errno(errno);
-  const std::uint64_t old_size = static_cast<std::uint64_t>(st.st_size);
-  if (size > old_size &&
-      !copy_range(stage, target, static_cast<off_t>(old_size), size - old_size, buffer)) {
-    const int error_number = errno;
-    if (ftruncate(target, static_cast<off_t>(old_size)) != 0) {
-      // The old bytes are whole all the same; only the length may show the attempt.
-    }
-    return error_from_errno(error_number);
-  }
-  if (!copy_range(stage, target, 0, std::min(size, old_size), buffer)) {
-    return error_from_errno(errno);
-  }
-  if (size < old_size && ftruncate(target, static_cast<off_t>(size)) != 0) {
-    return error_from_errno(errno);
-  }
-  if (sync_data(target) != 0) return error_from_errno(errno);
-  return {};
+FileStamp PosixOutputSystem::stamp_now(const OutputTarget& target) {
+  return stamp_of_path(target.path);
 }
 
-// Copies the old file's extended attributes to the new one: its access control lists included.
-FileError copy_attributes(const std::string& from, int to) {
-  ssize_t size = list_attributes(from.c_str(), nullptr, 0);
-  if (size < 0) return errno == ENOTSUP ? FileError{} : error_from_errno(errno);
-  std::vector<char> names(static_cast<std::size_t>(size));
-  size = list_attributes(from.c_str(), names.data(), names.size());
-  if (size < 0) return error_from_errno(errno);
-  std::vector<char> value;
-  for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
-    const char* name = names.data() + at;
-    at += std::char_traits<char>::length(name) + 1;
-    ssize_t length = get_attribute(from.c_str(), name, nullptr, 0);
-    if (length < 0) return error_from_errno(errno);
-    value.resize(static_cast<std::size_t>(length));
-    length = get_attribute(from.c_str(), name, value.data(), value.size());
-    if (length < 0) return error_from_errno(errno);
-    if (set_attribute(to, name, value.data(), static_cast<std::size_t>(length)) != 0) {
-      return error_from_errno(errno);
-    }
-  }
-  return {};
-}
-
-// A failure that says the new file cannot stand in for the old one, where writing the old one
-// in place still can: a sticky directory, an owner, a group or an attribute not ours to give.
-bool replacing_refused(const FileError& error) {
-  return error.kind == FileErrorKind::refused || error.kind == FileErrorKind::other;
-}
-
-// The new text made in a stage file and put in place at commit: renamed over the old file
-// (replace), or copied over it under a lock (in place). Given up, the stage disappears and the
-// old file is as it was.
-class StagedOutput final : public DescriptorOutput {
- public:
-  // `made_target`: the output is an empty file this run made through a link, to be removed again
-  // when the run gives up.
-  StagedOutput(OutputTarget target, OutputWay way, bool made_target)
-      : target_(std::move(target)), way_(way), made_target_(made_target) {
-    path_ = absolute_path(target_.path);
-  }
-  ~StagedOutput() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (target_fd_ >= 0) ::close(target_fd_);
-    if (!stage_name_.empty()) {
-      unlink(stage_name_.c_str());
-      set_pending_temporary(nullptr);
-    }
-    struct stat now;
-    if (made_target_ && !committed_ && stat(target_.path.c_str(), &now) == 0 &&
-        now.st_dev == target_.st.st_dev && now.st_ino == target_.st.st_ino && now.st_size == 0) {
-      unlink(target_.path.c_str());
-    }
-  }
-
-  // Makes the stage (and opens the old file, to write it in place); the buffers are reserved.
-  // A replace whose directory takes no new file turns into a write in place where the rules let
-  // it, and the way taken is decided again.
-  FileError start() {
-    if (way_ == OutputWay::replace) {
-      Stage stage = make_stage(target_.directory, true);
-      if (!stage.error.failed()) return take(stage);
-      target_.facts.new_file = stage.error;
-      OutputPlan again = decide_output(target_.facts);
-      if (again.way != OutputWay::in_place) return again.error;
-      way_ = OutputWay::in_place;
-    }
-    if (FileError opened = open_target(); opened.failed()) return opened;
-    Stage stage = make_stage(temporary_directory(), false);
-    if (stage.error.failed()) return stage.error;
-    return take(stage);
-  }
-
-  bool commit() override {
-    if (!flush()) return false;
-    if (way_ == OutputWay::replace) {
-      FileError replaced = replace();
-      if (!replaced.failed()) return committed_ = true;
-      // The old file stays; where it may be written, the complete text goes in there instead.
-      if (!target_.facts.exists || !replacing_refused(replaced)) return fail(replaced);
-      if (FileError opened = open_target(); opened.failed()) return fail(replaced);
-    }
-    if (FileError written = overwrite(target_fd_, fd_, written_, buffer_); written.failed()) {
-      return fail(written);
-    }
-    return committed_ = true;
-  }
-
- private:
-  FileError take(const Stage& stage) {
-    fd_ = stage.fd;
-    stage_name_ = stage.name;
-    return {};
-  }
-
-  FileError open_target() {
-    target_fd_ = retry_open(target_.path.c_str(), O_WRONLY);
-    return target_fd_ < 0 ? error_from_errno(errno) : FileError{};
-  }
-
-  // Gives the new file what the old one had: owner, group, mode and extended attributes; a new
-  // output gets the mode the umask leaves.
-  FileError keep_metadata() {
-    if (!target_.facts.exists) {
-      if (!stage_name_.empty() && fchmod(fd_, 0666 & ~process_umask()) != 0) {
-        return error_from_errno(errno);
-      }
-      return {};
-    }
-    const struct stat& old = target_.st;
-    if (fchown(fd_, old.st_uid, old.st_gid) != 0) return error_from_errno(errno);
-    if (fchmod(fd_, old.st_mode & 07777) != 0) return error_from_errno(errno);
-    return copy_attributes(target_.path, fd_);
-  }
-
-  FileError replace() {
-    if (FileError kept = keep_metadata(); kept.failed()) return kept;
-    if (sync_data(fd_) != 0) return error_from_errno(errno);
-    InterruptsHeld held;
-    if (kHasUnnamedTemporary && stage_name_.empty()) {
-      // An unnamed file is given the output's name at once where there is no old file, else a
-      // name of its own that the rename then moves over the old file.
-      const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (!target_.facts.exists &&
-          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return {};
-      }
-      std::string name = temporary_name(target_.directory);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-        return error_from_errno(errno);
-      }
-      stage_name_ = name;
-      set_pending_temporary(stage_name_.c_str());
-    }
-    if (rename(stage_name_.c_str(), target_.path.c_str()) != 0) return error_from_errno(errno);
-    stage_name_.clear();
-    set_pending_temporary(nullptr);
-    return {};
-  }
-
-  OutputTarget target_;
-  OutputWay way_;
-  bool made_target_;
-  bool committed_ = false;
-  int target_fd_ = -1;
-  std::string stage_name_;  // the stage's name while it has one
-};
-
-// A link to a file yet to be made: the system makes it through the link, only where it allows
-// this user to follow the link. Made, it is an output like any other.
-FileError make_link_target(const std::string& link) {
-  int fd = retry_open(link.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
-  if (fd < 0) return error_from_errno(errno);
+FileError PosixOutputSystem::sync_directory(const OutputTarget& target) {
+  const int fd = retry_open(target.directory.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return last_error();
+  // Some file systems sync no directory (EINVAL): their names are as durable as they get.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const int error_number = errno;
   ::close(fd);
-  return {};
+  return synced ? FileError{} : error_from_errno(error_number);
 }
 
-OutputPlan plan(const OutputTarget& target) {
-  OutputPlan decided = decide_output(target.facts);
-  decided.path = target.path;
-  return decided;
-}
-
-}  // namespace
-
-Opened<OutputFile> open_standard_output(FileIdentity template_file) {
-  struct stat st;
-  if (template_file.known && fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode) &&
-      FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   true} == template_file) {
-    return FileError{FileErrorKind::same_as_template, "Standard output is the template itself",
-                     "standard output"};
-  }
-  return std::make_unique<DirectOutput>(STDOUT_FILENO, false, "standard output");
-}
-
-Opened<OutputFile> create_named_output(const std::string& dos_name) {
-  OutputTarget target = examine_output(dos_name);
-  const bool made_target = target.dangling_link;
-  if (made_target) {
-    if (FileError made = make_link_target(target.named); made.failed()) return made;
-    target = examine_output(dos_name);
-  }
-  OutputPlan decided = plan(target);
-  switch (decided.way) {
-    case OutputWay::refuse:
-      return about(decided.error, target.path.empty() ? dos_name : target.path);
-    case OutputWay::direct: {
-      // Non-blocking, so that a FIFO nobody reads is an error at once instead of a wait.
-      int fd = retry_open(target.path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd < 0) return about(error_from_errno(errno), target.path);
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      return std::make_unique<DirectOutput>(fd, true, absolute_path(target.path));
-    }
-    case OutputWay::replace:
-    case OutputWay::in_place:
-      break;
-  }
-  const std::string target_path = target.path;
-  auto output = std::make_unique<StagedOutput>(std::move(target), decided.way, made_target);
-  if (FileError started = output->start(); started.failed()) return about(started, target_path);
-  return output;
-}
-
-OutputPlan plan_named_output(const std::string& dos_name) {
-  OutputTarget target = examine_output(dos_name);
-  if (!target.facts.lookup.failed()) target.facts.new_file = predict_new_file(target.directory);
-  return plan(target);
+std::unique_ptr<InterruptHold> PosixOutputSystem::hold_interrupts() {
+  struct Held final : InterruptHold {
+    InterruptsHeld held;
+  };
+  return std::make_unique<Held>();
 }
 
 }  // namespace luvic

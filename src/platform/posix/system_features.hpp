@@ -31,6 +31,19 @@
 #else
 #define LUVIC_HAS_CONSOLE_TONE 0
 #endif
+#if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(FS_IOC_GETFLAGS) && defined(FS_IMMUTABLE_FL)
+#define LUVIC_HAS_FILE_FLAGS 1
+#else
+#define LUVIC_HAS_FILE_FLAGS 0
+#endif
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(F_OFD_SETLK)
+#define LUVIC_HAS_OPEN_FILE_LOCKS 1
+#else
+#define LUVIC_HAS_OPEN_FILE_LOCKS 0
+#endif
 #if LUVIC_LINUX_EXTRAS_ALLOWED && defined(O_TMPFILE)
 #define LUVIC_HAS_UNNAMED_TEMPORARY 1
 #else
@@ -62,6 +75,41 @@ inline constexpr int kUnnamedTemporaryFlag = 0;  // never passed to open
 // Linux's extended-attribute calls, which give a replacing file the old one's attributes and
 // access control lists; other systems' calls differ, and there none are copied.
 inline constexpr bool kHasExtendedAttributes = LUVIC_HAS_EXTENDED_ATTRIBUTES;
+
+// What Linux's file attributes (chattr) say of the file or directory at `path`: +i lets nothing
+// change it, +a lets it only grow (a directory: take new entries only). Elsewhere, neither.
+struct FileFlags {
+  bool immutable = false;
+  bool append_only = false;
+};
+inline FileFlags file_flags([[maybe_unused]] const char* path) {
+  FileFlags flags;
+#if LUVIC_HAS_FILE_FLAGS
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return flags;
+  int bits = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &bits) == 0) {
+    flags.immutable = (bits & FS_IMMUTABLE_FL) != 0;
+    flags.append_only = (bits & FS_APPEND_FL) != 0;
+  }
+  close(fd);
+#endif
+  return flags;
+}
+
+// A write lock on the whole file, which only a descriptor open for writing can take: held by
+// the open file itself where Linux has such locks (so no other descriptor of this process
+// shares it), else by the process. Fails with EAGAIN or EACCES while another holds it.
+inline int lock_for_writing(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#if LUVIC_HAS_OPEN_FILE_LOCKS
+  return fcntl(fd, F_OFD_SETLK, &whole);
+#else
+  return fcntl(fd, F_SETLK, &whole);
+#endif
+}
 
 // Whether `fd` is a Linux virtual console, whose PC speaker sounds a tone; elsewhere the tone is
 // the terminal's bell.
@@ -120,6 +168,25 @@ inline ssize_t get_attribute([[maybe_unused]] const char* path, [[maybe_unused]]
                              [[maybe_unused]] void* value, [[maybe_unused]] std::size_t size) {
 #if LUVIC_HAS_EXTENDED_ATTRIBUTES
   return getxattr(path, name, value, size);
+#else
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+inline ssize_t list_file_attributes([[maybe_unused]] int fd, [[maybe_unused]] char* names,
+                                    [[maybe_unused]] std::size_t size) {
+#if LUVIC_HAS_EXTENDED_ATTRIBUTES
+  return flistxattr(fd, names, size);
+#else
+  errno = ENOTSUP;
+  return -1;
+#endif
+}
+
+inline int remove_attribute([[maybe_unused]] int fd, [[maybe_unused]] const char* name) {
+#if LUVIC_HAS_EXTENDED_ATTRIBUTES
+  return fremovexattr(fd, name);
 #else
   errno = ENOTSUP;
   return -1;

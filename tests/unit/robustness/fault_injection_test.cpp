@@ -34,7 +34,7 @@ enum class Ending {
   template_missing,       // "NOT found!!!" and the tone
   silent_end,             // no message, no output
   io_error,               // "■  I/O error!...", the old output kept
-  io_error_written,       // "■  I/O error!...", though the new output was written in place
+  io_error_written,       // "■  I/O error!...", though the new output has its name
   same_output,            // the failure goes unnoticed: the output a clean run writes
   whole_output,           // some value differs, but the output is written whole
 };
@@ -75,12 +75,15 @@ const FailurePoint kFailurePoints[] = {
     {"close TSTLUVIC.TXT", 0, Ending::io_error},
     {"rename TSTLUVIC.TXT", 0, Ending::io_error},
     {"link TSTLUVIC.TXT", 0, Ending::io_error},
-    {"stage TSTLUVIC.TXT", 0, Ending::io_error},
-    {"sync TSTLUVIC.TXT", 0, Ending::io_error, Way::replace},
-    // The old file's owner or attributes cannot be kept: it is written in place instead.
+    {"stage TSTLUVIC.TXT", 0, Ending::io_error},  // the new text's, or the old text's kept apart
+    {"sync TSTLUVIC.TXT", 0, Ending::io_error},   // the old text is put back when written in place
+    // The old file's owner or attributes cannot be kept: it is written in place instead, as
+    // decided before anything is written.
     {"keep TSTLUVIC.TXT", 0, Ending::same_output},
     {"lock TSTLUVIC.TXT", 0, Ending::io_error},
-    {"sync TSTLUVIC.TXT", 0, Ending::io_error_written, Way::in_place},
+    {"truncate TSTLUVIC.TXT", 0, Ending::io_error},
+    // The name is given but may not survive a power cut: the run says so.
+    {"directory-sync TSTLUVIC.TXT", 0, Ending::io_error_written},
 };
 
 const char* message_of(Ending ending) {
@@ -118,18 +121,24 @@ struct FakeRun {
   }
 };
 
-// The point that the `occurrence`-th operation of its kind stands for in a clean run.
-std::pair<std::string, int> point_of(const std::vector<std::string>& events,
-                                     FakeOperation operation, int occurrence) {
-  const std::string kind = std::string(operation_name(operation)) + " ";
-  int seen = 0;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    if (events[i].rfind(kind, 0) != 0 || ++seen != occurrence) continue;
-    int nth = 0;
-    for (std::size_t j = 0; j <= i; ++j) nth += events[j] == events[i];
-    return {events[i], nth};
+// Each point of a clean run: the event ("write TSTLUVIC.TXT") and its occurrence on that file.
+std::vector<std::pair<std::string, int>> points_of(const std::vector<std::string>& events) {
+  std::vector<std::pair<std::string, int>> points;
+  std::map<std::string, int> seen;
+  for (const std::string& event : events) points.emplace_back(event, ++seen[event]);
+  return points;
+}
+
+// The operation and the file an event names.
+std::pair<FakeOperation, std::string> operation_of(const std::string& event) {
+  const std::size_t blank = event.find(' ');
+  for (FakeOperation operation : kFakeOperations) {
+    if (event.compare(0, blank, operation_name(operation)) == 0) {
+      return {operation, event.substr(blank + 1)};
+    }
   }
-  return {"", 0};
+  ADD_FAILURE() << "no operation named in " << event;
+  return {FakeOperation::open, ""};
 }
 
 const FailurePoint* expectation_for(const std::pair<std::string, int>& point, Way way) {
@@ -161,15 +170,15 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
   ASSERT_EQ(lines_in(clean_output), kTemplateLines);
 
   int injected = 0;
-  for (FakeOperation operation : kFakeOperations) {
-    for (int occurrence = 1; occurrence <= clean.fake.files.count(operation); ++occurrence) {
-      const auto point = point_of(clean.fake.files.events(), operation, occurrence);
+  for (const auto& point : points_of(clean.fake.files.events())) {
+    {
       const FailurePoint* expected = expectation_for(point, way);
       ASSERT_NE(expected, nullptr) << "no expectation for " << point.first << " #" << point.second;
       SCOPED_TRACE(point.first + " #" + std::to_string(point.second) + " fails");
 
       FakeRun run(way, old_output, read_chunk);
-      run.fake.files.fail(operation, occurrence);
+      const auto [operation, file] = operation_of(point.first);
+      run.fake.files.fail(operation, file, point.second);
       run.go();
       ++injected;
 

@@ -1,0 +1,119 @@
+// OutputSystem: the few things a platform side does for the output, from which put_output builds
+// the one procedure that puts an output in place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.hpp"
+#include "platform/output_decision.hpp"
+
+namespace luvic {
+
+// What a file was when it was examined: compared again just before the new file takes its name.
+struct FileStamp {
+  FileIdentity identity;
+  std::uint64_t owner = 0;
+  std::uint64_t group = 0;
+  std::uint32_t mode = 0;  // permission bits (POSIX), or the attributes (Windows)
+  std::uint64_t links = 0;
+  bool regular = false;  // a regular file
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// An output's name as the side found it.
+struct OutputTarget {
+  OutputFacts facts;
+  std::string path;            // the file written, links followed, in the side's own form
+  std::string directory;       // the directory holding `path`, through its last separator
+  std::string shown;           // `path` for people: from the root
+  FileStamp stamp;             // the old file's, when facts.exists
+  int descriptor = -1;         // the name leads to this descriptor of the process's own, or -1
+  bool dangling_link = false;  // the name is a link to a file yet to be made
+  bool terminal = false;       // a direct output that is a terminal
+  std::string named;           // the entry the name found: a link itself, where it is one
+};
+
+// An open file of the side's. A write goes on at the end of what was written before.
+class SystemFile {
+ public:
+  SystemFile() = default;
+  SystemFile(const SystemFile&) = delete;
+  SystemFile& operator=(const SystemFile&) = delete;
+  virtual ~SystemFile() = default;
+
+  [[nodiscard]] virtual FileError write(std::string_view bytes) = 0;
+  [[nodiscard]] virtual FileError write_at(std::uint64_t offset, std::string_view bytes) = 0;
+  // Reads up to into.size() bytes at `offset`; `count` 0 at the end.
+  [[nodiscard]] virtual FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                                          std::size_t& count) = 0;
+  [[nodiscard]] virtual FileError length(std::uint64_t& bytes) = 0;
+  [[nodiscard]] virtual FileError set_length(std::uint64_t bytes) = 0;
+  // The file's data on the disk.
+  [[nodiscard]] virtual FileError sync() = 0;
+  // What the file is now, as examine_output would stamp it.
+  [[nodiscard]] virtual FileStamp stamp() = 0;
+  // Closes the file; destroying an open file closes it too.
+  [[nodiscard]] virtual FileError close() = 0;
+};
+
+// Where a stage is made: beside the output, to be given its name, or apart in the system's
+// temporary directory, private, gone when it is closed.
+enum class StagePlace { beside, apart };
+
+// The file a new text is made in before it is put in place. Destroyed before it has taken the
+// output's name, it disappears.
+class Stage : public SystemFile {
+ public:
+  // Gives the old file's owner, group, attributes and mode to the stage (those of a new file,
+  // made in the directory, when there is no old file), removing any it has that the old one
+  // lacks. Fails when the stage cannot be made to match.
+  [[nodiscard]] virtual FileError keep_metadata(const OutputTarget& target) = 0;
+  // Gives the stage the output's name: over the old file, or as a new file where there is none.
+  // The stage is closed afterwards, whether or not it succeeded.
+  [[nodiscard]] virtual FileError take_name(const OutputTarget& target) = 0;
+};
+
+class OutputSystem {
+ public:
+  OutputSystem() = default;
+  OutputSystem(const OutputSystem&) = delete;
+  OutputSystem& operator=(const OutputSystem&) = delete;
+  virtual ~OutputSystem() = default;
+
+  // Finds the output's file by the DOS rules and gathers every fact but new_file; the empty name
+  // is standard output (a descriptor of the process's own).
+  virtual OutputTarget examine(std::string_view name) = 0;
+  // Whether a new file could be made in the target's directory, asked without making one.
+  virtual FileError predict_new_file(const OutputTarget& target) = 0;
+  // Makes the file a dangling link names, through the link as the system allows it; the made
+  // file is removed again by unmake_file (and by an interrupt) until keep_made_file.
+  virtual FileError make_file(const OutputTarget& target) = 0;
+  virtual void unmake_file(const OutputTarget& target) = 0;
+  virtual void keep_made_file() = 0;
+  virtual Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) = 0;
+  // The old file, or the device, for writing; the process's own descriptor when the name leads
+  // to one.
+  virtual Opened<SystemFile> open_target(const OutputTarget& target) = 0;
+  // A lock on a file open for writing, which other runs writing it take too; waits a while.
+  [[nodiscard]] virtual FileError lock(SystemFile& file) = 0;
+  // What the name stands for now, to compare with the target's stamp.
+  virtual FileStamp stamp_now(const OutputTarget& target) = 0;
+  // The directory's entries on the disk, after the output took its name there.
+  [[nodiscard]] virtual FileError sync_directory(const OutputTarget& target) = 0;
+  // Whether two identities are the same file.
+  virtual bool same_file(const FileIdentity& a, const FileIdentity& b) { return a.known && a == b; }
+  // Holds interrupts back while the old file is overwritten.
+  virtual std::unique_ptr<struct InterruptHold> hold_interrupts() = 0;
+};
+
+// Held while in scope; what a side holds is its own.
+struct InterruptHold {
+  virtual ~InterruptHold() = default;
+};
+
+}  // namespace luvic

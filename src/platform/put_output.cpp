@@ -1,0 +1,285 @@
+// create_output_file, plan_output_file and the output files they give.
+#include "platform/put_output.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/buffered_output.hpp"
+#include "platform/cp437.hpp"
+
+namespace luvic {
+
+namespace {
+
+// How often a name is looked up again when a link changed while it was followed (another run
+// making the same output through the same link).
+constexpr int kLookups = 20;
+
+// Made when needed: a run too short of memory to start must not fail before main.
+FileError changed() {
+  return {FileErrorKind::other, "The file was changed by another program meanwhile"};
+}
+
+OutputTarget examine(OutputSystem& system, std::string_view name) {
+  OutputTarget target = system.examine(name);
+  for (int tries = 1; target.facts.lookup.kind == FileErrorKind::moved && tries < kLookups;
+       ++tries) {
+    target = system.examine(name);
+  }
+  if (target.facts.lookup.kind == FileErrorKind::moved)
+    target.facts.lookup.kind = FileErrorKind::other;
+  return target;
+}
+
+// The old file still stands as it was examined: its owner, mode and links, or still no file.
+// Another run's new file of the same standing is no change.
+bool unchanged(const FileStamp& was, const FileStamp& now) {
+  return was.identity.known == now.identity.known && was.owner == now.owner &&
+         was.group == now.group && was.mode == now.mode && was.links == now.links &&
+         was.regular == now.regular;
+}
+
+FileError about(FileError error, const OutputTarget& target) {
+  if (error.failed() && error.path.empty()) error.path = target.shown;
+  return error;
+}
+
+// The file a run made through a dangling link, removed again unless the run put its output
+// there.
+class MadeFile {
+ public:
+  MadeFile(OutputSystem& system, const OutputTarget& target) : system_(system), target_(target) {}
+  ~MadeFile() {
+    if (!kept_) system_.unmake_file(target_);
+  }
+  MadeFile(const MadeFile&) = delete;
+  MadeFile& operator=(const MadeFile&) = delete;
+  void keep() {
+    kept_ = true;
+    system_.keep_made_file();
+  }
+
+ private:
+  OutputSystem& system_;
+  OutputTarget target_;
+  bool kept_ = false;
+};
+
+// Standard output, a device, a FIFO or a descriptor of the process's own: written as it goes.
+class DirectOutput final : public BufferedOutput {
+ public:
+  DirectOutput(std::unique_ptr<SystemFile> file, bool terminal, std::string shown)
+      : file_(std::move(file)), terminal_(terminal) {
+    path_ = std::move(shown);
+  }
+  bool commit() override {
+    if (!flush()) return false;
+    if (FileError closed = file_->close(); closed.failed()) return fail(closed);
+    return true;
+  }
+
+ private:
+  FileError send_to_system(std::string_view bytes) override {
+    if (!terminal_) return file_->write(bytes);
+    return file_->write(shown_on_terminal(bytes));
+  }
+
+  std::unique_ptr<SystemFile> file_;
+  bool terminal_;
+};
+
+// The new text made in a stage, put in place at commit: the stage takes the output's name
+// (replace), or is copied over the old file under a lock (in place).
+class StagedOutput final : public BufferedOutput {
+ public:
+  StagedOutput(OutputSystem& system, OutputTarget target, OutputWay way,
+               std::unique_ptr<Stage> stage, std::unique_ptr<SystemFile> old_file,
+               std::unique_ptr<MadeFile> made)
+      : system_(system),
+        target_(std::move(target)),
+        way_(way),
+        stage_(std::move(stage)),
+        old_file_(std::move(old_file)),
+        made_(std::move(made)) {
+    path_ = target_.shown;
+  }
+
+  bool commit() override {
+    if (!flush()) return false;
+    FileError done = way_ == OutputWay::replace ? replace() : overwrite();
+    if (done.failed()) return fail(about(std::move(done), target_));
+    if (made_) made_->keep();
+    return true;
+  }
+
+ private:
+  FileError send_to_system(std::string_view bytes) override { return stage_->write(bytes); }
+
+  FileError replace() {
+    if (FileError synced = stage_->sync(); synced.failed()) return synced;
+    // Another program's change to the old file's owner, mode or links is not undone.
+    if (target_.facts.exists && !unchanged(target_.stamp, system_.stamp_now(target_))) {
+      return changed();
+    }
+    if (FileError named = stage_->take_name(target_); named.failed()) return named;
+    return system_.sync_directory(target_);
+  }
+
+  // Copies `size` bytes at `offset` from one file to the other, through the output's buffer.
+  FileError copy(SystemFile& from, SystemFile& to, std::uint64_t offset, std::uint64_t size) {
+    buffer_.resize(kBufferSize);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(buffer_.data());
+    while (size > 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize));
+      std::size_t got = 0;
+      if (FileError read = from.read_at(offset, {bytes, want}, got); read.failed()) return read;
+      if (got == 0) return {FileErrorKind::other, "The file ended early"};
+      if (FileError written = to.write_at(offset, {buffer_.data(), got}); written.failed()) {
+        return written;
+      }
+      offset += got;
+      size -= got;
+    }
+    return {};
+  }
+
+  // Writes the new text over the old file. Bytes past the old end go first, so that a full disk
+  // or a size limit fails before any old byte is touched; the old bytes to be overwritten are
+  // kept apart until the new text is on the disk, and put back when it cannot be.
+  FileError overwrite() {
+    if (FileError locked = system_.lock(*old_file_); locked.failed()) return locked;
+    if (old_file_->stamp().identity != target_.stamp.identity) return changed();
+    std::unique_ptr<InterruptHold> held = system_.hold_interrupts();
+    std::uint64_t old_size = 0;
+    if (FileError sized = old_file_->length(old_size); sized.failed()) return sized;
+    const std::uint64_t size = written_;
+    const std::uint64_t common = std::min(size, old_size);
+    std::unique_ptr<Stage> kept;
+    if (common > 0) {
+      Opened<Stage> apart = system_.make_stage(target_, StagePlace::apart);
+      if (!apart) return apart.error;
+      kept = std::move(apart.file);
+      if (FileError saved = copy(*old_file_, *kept, 0, common); saved.failed()) return saved;
+    }
+    FileError written = write_new_text(old_size);
+    if (!written.failed()) return {};
+    // The old text back as it was, as far as the system lets it.
+    if (kept && copy(*kept, *old_file_, 0, common).failed()) return written;
+    if (old_file_->set_length(old_size).failed()) return written;
+    (void)old_file_->sync();
+    return written;
+  }
+
+  FileError write_new_text(std::uint64_t old_size) {
+    const std::uint64_t size = written_;
+    if (size > old_size) {
+      if (FileError tail = copy(*stage_, *old_file_, old_size, size - old_size); tail.failed()) {
+        return tail;
+      }
+    }
+    if (FileError head = copy(*stage_, *old_file_, 0, std::min(size, old_size)); head.failed()) {
+      return head;
+    }
+    if (size < old_size) {
+      if (FileError cut = old_file_->set_length(size); cut.failed()) return cut;
+    }
+    return old_file_->sync();
+  }
+
+  OutputSystem& system_;
+  OutputTarget target_;
+  OutputWay way_;
+  std::unique_ptr<Stage> stage_;
+  std::unique_ptr<SystemFile> old_file_;
+  std::unique_ptr<MadeFile> made_;
+};
+
+OutputPlan decided(const OutputTarget& target) {
+  OutputPlan plan = decide_output(target.facts);
+  plan.path = target.path;
+  if (plan.way == OutputWay::refuse) plan.error = about(plan.error, target);
+  return plan;
+}
+
+Opened<OutputFile> direct_output(OutputSystem& system, const OutputTarget& target,
+                                 FileIdentity template_file) {
+  Opened<SystemFile> file = system.open_target(target);
+  if (!file) return about(file.error, target);
+  const FileStamp stamp = file->stamp();
+  if (stamp.regular && system.same_file(stamp.identity, template_file)) {
+    const char* what = target.path.empty() ? "Standard output is the template itself"
+                                           : "The output is the template itself";
+    return FileError{FileErrorKind::same_as_template, what, target.shown};
+  }
+  return std::make_unique<DirectOutput>(std::move(file.file), target.terminal, target.shown);
+}
+
+}  // namespace
+
+std::string shown_on_terminal(std::string_view bytes) {
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (char c : bytes) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if ((byte < 32 && byte != '\r' && byte != '\n') || byte == 127) {
+      shown += cp437_glyph(byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view name,
+                                      FileIdentity template_file) {
+  OutputTarget target = examine(system, name);
+  std::unique_ptr<MadeFile> made;
+  if (target.dangling_link && !target.facts.lookup.failed()) {
+    if (FileError made_file = system.make_file(target); made_file.failed()) {
+      return about(made_file, target);
+    }
+    made = std::make_unique<MadeFile>(system, target);
+    target = examine(system, name);
+  }
+  OutputPlan plan = decided(target);
+  if (plan.way == OutputWay::refuse) return plan.error;
+  if (plan.way == OutputWay::direct) return direct_output(system, target, template_file);
+
+  std::unique_ptr<Stage> stage;
+  if (plan.way == OutputWay::replace) {
+    // What the new file's directory and the old file's owner allow is learnt by making the
+    // stage: the way is still decided before anything is written.
+    Opened<Stage> beside = system.make_stage(target, StagePlace::beside);
+    if (!beside) {
+      target.facts.new_file = beside.error;
+    } else if (FileError kept = beside->keep_metadata(target); kept.failed()) {
+      target.facts.metadata_kept = false;
+    } else {
+      stage = std::move(beside.file);
+    }
+    if (!stage) {
+      plan = decided(target);
+      if (plan.way == OutputWay::refuse) return plan.error;
+    }
+  }
+  std::unique_ptr<SystemFile> old_file;
+  if (plan.way == OutputWay::in_place) {
+    Opened<SystemFile> opened = system.open_target(target);
+    if (!opened) return about(opened.error, target);
+    if (opened->stamp().identity != target.stamp.identity) return about(changed(), target);
+    old_file = std::move(opened.file);
+    Opened<Stage> apart = system.make_stage(target, StagePlace::apart);
+    if (!apart) return about(apart.error, target);
+    stage = std::move(apart.file);
+  }
+  return std::make_unique<StagedOutput>(system, std::move(target), plan.way, std::move(stage),
+                                        std::move(old_file), std::move(made));
+}
+
+OutputPlan plan_output_file(OutputSystem& system, std::string_view name) {
+  OutputTarget target = examine(system, name);
+  if (!target.facts.lookup.failed()) target.facts.new_file = system.predict_new_file(target);
+  return decided(target);
+}
+
+}  // namespace luvic
