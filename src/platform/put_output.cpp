@@ -144,27 +144,25 @@ class StagedOutput final : public BufferedOutput {
   }
 
   // Writes the new text over the old file. Bytes past the old end go first, so that a full disk
-  // or a size limit fails before any old byte is touched; the old bytes to be overwritten are
-  // kept apart until the new text is on the disk, and put back when it cannot be.
+  // or a size limit fails before any old byte is touched; the old text is kept apart until the
+  // new one is on the disk, and put back when it cannot be.
   FileError overwrite() {
     if (FileError locked = system_.lock(*old_file_); locked.failed()) return locked;
     if (old_file_->stamp().identity != target_.stamp.identity) return changed();
     std::unique_ptr<InterruptHold> held = system_.hold_interrupts();
     std::uint64_t old_size = 0;
     if (FileError sized = old_file_->length(old_size); sized.failed()) return sized;
-    const std::uint64_t size = written_;
-    const std::uint64_t common = std::min(size, old_size);
     std::unique_ptr<Stage> kept;
-    if (common > 0) {
+    if (old_size > 0) {
       Opened<Stage> apart = system_.make_stage(target_, StagePlace::apart);
       if (!apart) return apart.error;
       kept = std::move(apart.file);
-      if (FileError saved = copy(*old_file_, *kept, 0, common); saved.failed()) return saved;
+      if (FileError saved = copy(*old_file_, *kept, 0, old_size); saved.failed()) return saved;
     }
     FileError written = write_new_text(old_size);
     if (!written.failed()) return {};
     // The old text back as it was, as far as the system lets it.
-    if (kept && copy(*kept, *old_file_, 0, common).failed()) return written;
+    if (kept && copy(*kept, *old_file_, 0, old_size).failed()) return written;
     if (old_file_->set_length(old_size).failed()) return written;
     (void)old_file_->sync();
     return written;

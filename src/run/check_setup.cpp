@@ -10,12 +10,12 @@
 #include "config/read_configuration.hpp"
 #include "host/pick_tagline.hpp"
 #include "host/scan_message_base.hpp"
+#include "platform/cp437.hpp"
 #include "run/check_host_present.hpp"
 #include "run/configuration_items.hpp"
 #include "run/utf8_letters.hpp"
 #include "run/version.hpp"
 #include "screen/console.hpp"
-#include "platform/cp437.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {
@@ -65,7 +65,9 @@ std::string padded(std::string text, std::size_t width) {
 // "NAME" when the name stands for a file of that very name, else "NAME (found as path)".
 std::string resolved(const ShortText& name, const std::string& path) {
   std::string shown = Report::shown(name);
-  return path == shown ? shown : shown + " (found as " + path + ")";
+  // The system's bytes may hold anything, an escape sequence too: shown as a reason line shows
+  // them.
+  return path == shown ? shown : shown + " (found as " + printable_name(path) + ")";
 }
 
 // A stage of the real run, against a console nobody sees: false when it would end the run.
@@ -268,7 +270,9 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
 
 int check_setup(Arguments arguments, FileSystem& files) {
   RunState state;
-  parse_command_line(arguments, state);
+  // What follows "--check" is a run's command line: "--check -I:A.TXT -O:B.TXT" checks what
+  // "-I:A.TXT -O:B.TXT" would use.
+  parse_command_line(arguments.empty() ? arguments : arguments.subspan(1), state);
   Report report;
   report.line("luvic " + std::string(kVersion) + " --check: what a run in this directory finds");
   report.line("");

@@ -7,7 +7,7 @@
 namespace luvic {
 
 // Looks for LUVIC.CFG, TSTHOST.EXE, TSTHOST.DMS, the tagline file, the template and the output
-// as a run does (the same stages and names; "-I:" and "-O:" in the first two arguments count),
+// as a run does (the same stages and names; the arguments after "--check" count as a run's do),
 // and writes a report to standard output: each LUVIC.CFG item with its line and value, the signs
 // of a shifted LUVIC.CFG, the file each name stands for, the message count and the "$P" text,
 // the tagline count, and whether the template opens and the output can be created. Writes no

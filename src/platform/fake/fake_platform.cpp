@@ -276,7 +276,10 @@ class FakeStage final : public Stage, FakeBytes {
     return {};
   }
   FileError set_length(std::uint64_t size) override { return cut(size); }
-  FileError sync() override { return synced(); }
+  FileError sync() override {
+    files_.run_during_commit();
+    return synced();
+  }
   FileStamp stamp() override { return {}; }
   FileError close() override { return {}; }
   FileError keep_metadata(const OutputTarget& target) override {
@@ -284,7 +287,6 @@ class FakeStage final : public Stage, FakeBytes {
     return {};
   }
   FileError take_name(const OutputTarget& target) override {
-    files_.run_before_naming();
     const FakeOperation naming = target.facts.exists ? FakeOperation::rename : FakeOperation::link;
     if (!files_.happens(naming, name_)) return refusal(name_);
     files_.rename_into(stored_name_, target.path);

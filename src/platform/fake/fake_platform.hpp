@@ -80,9 +80,10 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   void fail(FakeOperation operation, const std::string& name, int occurrence) {
     named_faults_.insert({operation, name, occurrence});
   }
-  // Runs `change` just before the output's stage takes its name: another program at work.
-  void before_naming(std::function<void(FakeFileSystem&)> change) {
-    before_naming_ = std::move(change);
+  // Runs `change` while the output's new text is synced, before the old file is looked at
+  // again and the name given: another program at work during the run.
+  void during_commit(std::function<void(FakeFileSystem&)> change) {
+    during_commit_ = std::move(change);
   }
   // An existing file's mode bits (0644 unless set), as its owner sees them.
   void set_mode(const std::string& name, std::uint32_t mode) { files_[name].mode = mode; }
@@ -119,8 +120,8 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   std::string* bytes_of(const std::string& name);
   // Gives a stage's bytes the name `name`: a new file there (a new identity), as a rename does.
   void rename_into(const std::string& stage, const std::string& name);
-  void run_before_naming() {
-    if (before_naming_) before_naming_(*this);
+  void run_during_commit() {
+    if (during_commit_) during_commit_(*this);
   }
   void append_standard_output(std::string_view bytes) { standard_output_.append(bytes); }
   std::size_t read_chunk() const { return read_chunk_; }
@@ -151,7 +152,7 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   std::set<std::tuple<FakeOperation, std::string, int>> named_faults_;
   std::map<FakeOperation, int> counts_;
   std::map<std::pair<FakeOperation, std::string>, int> named_counts_;
-  std::function<void(FakeFileSystem&)> before_naming_;
+  std::function<void(FakeFileSystem&)> during_commit_;
   std::uint64_t next_inode_ = 1;
   int stages_made_ = 0;
   std::vector<std::string> events_;

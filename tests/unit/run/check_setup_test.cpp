@@ -137,6 +137,13 @@ TEST_F(CheckSetupTest, TemplateAndOutputNamesComeFromTheCommandLineAsInARun) {
   EXPECT_NE(report().find("output         standard output (-O:)\n"), std::string::npos);
 }
 
+TEST_F(CheckSetupTest, BothNamesAfterTheCheckCountAsARunTakesThem) {
+  files.add_file("A.TXT", dos_text({"$S"}));
+  EXPECT_EQ(check({"--check", "-I:A.TXT", "-O:B.TXT"}), 0) << report();
+  EXPECT_NE(report().find("template       A.TXT: can be opened\n"), std::string::npos) << report();
+  EXPECT_NE(report().find("output         B.TXT: replaced whole"), std::string::npos) << report();
+}
+
 // One broken set-up per line: what is changed, and a text the report must then hold.
 struct BrokenCase {
   const char* name;
