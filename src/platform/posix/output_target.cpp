@@ -101,6 +101,25 @@ int own_descriptor(std::string path) {
 }
 
 // `path` is the name that led to it; empty for standard output itself.
+// Whether the system refuses this user to open, as "> file" does, a regular file or FIFO that
+// another user planted in a shared sticky directory (fs.protected_regular, fs.protected_fifos):
+// the run lets the system judge that open, and the check says what it will judge.
+bool kernel_protects_planted(const struct stat& directory, const struct stat& file, uid_t me) {
+  if (file.st_uid == me || file.st_uid == directory.st_uid) return false;
+  const char* setting = S_ISREG(file.st_mode)    ? "/proc/sys/fs/protected_regular"
+                        : S_ISFIFO(file.st_mode) ? "/proc/sys/fs/protected_fifos"
+                                                 : nullptr;
+  if (setting == nullptr) return false;
+  const int fd = open(setting, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char level = '0';
+  const bool read_one = read(fd, &level, 1) == 1;
+  close(fd);
+  if (!read_one) return false;
+  return (level >= '1' && (directory.st_mode & S_IWOTH)) ||
+         (level >= '2' && (directory.st_mode & S_IWGRP));
+}
+
 OutputTarget descriptor_target(int fd, const std::string& path) {
   OutputTarget target;
   target.path = path;
@@ -213,9 +232,9 @@ OutputTarget examine_output(const std::string& dos_name) {
     if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
   }
   struct stat directory;
-  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX) && me != 0 &&
-      me != st.st_uid && me != directory.st_uid) {
-    facts.sticky_refuses = true;
+  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX)) {
+    if (me != 0 && me != st.st_uid && me != directory.st_uid) facts.sticky_refuses = true;
+    if (kernel_protects_planted(directory, st, me)) facts.writable = error_from_errno(EACCES);
   }
   return target;
 }

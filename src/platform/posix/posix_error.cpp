@@ -47,8 +47,6 @@ FileErrorKind kind_of(int error_number) {
 FileError error_from_errno(int error_number) {
   const FileErrorKind kind = kind_of(error_number);
   if (kind == FileErrorKind::none) return {};
-  // ENXIO's text ("No such device or address") says nothing to a person about a FIFO.
-  if (error_number == ENXIO) return {kind, "No process reads this FIFO"};
   return {kind, std::strerror(error_number)};
 }
 

@@ -266,7 +266,8 @@ bool usable_directory(const std::string& path) {
 // that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's "> file".
 bool in_shared_sticky_directory(const std::string& directory) {
   struct stat st;
-  return stat(directory.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+  return stat(directory.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) &&
+         (st.st_mode & (S_IWOTH | S_IWGRP));
 }
 
 }  // namespace
@@ -317,10 +318,14 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
   if (place == StagePlace::apart) {
     const std::string directory = temporary_directory();
     Opened<Stage> stage = make_stage_in(directory, 0600, false);
+    // A $TMPDIR that takes no file (for root too, such as /proc) is passed over for /tmp.
+    if (!stage && directory != "/tmp/") stage = make_stage_in("/tmp/", 0600, false);
     if (!stage) stage.error = about_directory(stage.error, directory);
     return stage;
   }
   if (FileError closed = directory_flags_refuse(target.directory); closed.failed()) return closed;
+  // A run that was killed (or crashed) left its stage here under its own name.
+  remove_stale_stages(target.directory);
   return make_stage_in(target.directory, stage_mode(target), true);
 }
 

@@ -64,7 +64,6 @@ void remove_stale_stages(const std::string& directory) {
 }
 
 NamedStage make_named_stage(const std::string& directory, mode_t mode) {
-  remove_stale_stages(directory);
   NamedStage stage;
   InterruptsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {

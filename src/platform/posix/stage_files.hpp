@@ -16,7 +16,7 @@ struct NamedStage {
 
 // A new file ".luvic-XXXXXXXXXX.tmp" in `directory` (ending with "/"), created with `mode`,
 // locked for as long as it is open, and named to the interrupt handler so that an interrupt
-// removes it. Stale stages of this user's in the directory are removed first.
+// removes it.
 NamedStage make_named_stage(const std::string& directory, mode_t mode);
 
 // Removes the stages in `directory` that belong to this user and that no live run holds.

@@ -133,8 +133,14 @@ TEST_P(Interrupt, DuringTheToneOnADumbTerminalLeavesThePlainLines) {
   EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << "an escape sequence was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachSignal, Interrupt, testing::Values(SIGINT, SIGTERM, SIGHUP),
+// The real-time signals and SIGSTKFLT end a process too, and are caught as the others are.
+INSTANTIATE_TEST_SUITE_P(EachSignal, Interrupt,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGSTKFLT, SIGRTMIN + 3,
+                                         SIGRTMAX),
                          [](const testing::TestParamInfo<int>& info) {
+                           if (info.param >= SIGRTMIN) {
+                             return "RT" + std::to_string(info.param - SIGRTMIN);
+                           }
                            return std::string(sigabbrev_np(info.param));
                          });
 

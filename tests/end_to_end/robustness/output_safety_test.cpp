@@ -146,7 +146,14 @@ enum class Needs {
   nothing,
   root,             // to give files to other users, or to run luvic as root
   protected_links,  // root, and the system's protection of links in sticky directories
+  protected_files,  // root, and the system's protection of files planted in sticky directories
 };
+
+bool files_protected() {
+  std::ifstream setting("/proc/sys/fs/protected_regular");
+  int value = 0;
+  return setting >> value && value > 0;
+}
 
 struct SafetyCase {
   const char* name;
@@ -157,6 +164,7 @@ struct SafetyCase {
   std::map<std::string, std::string> written;  // the entries that change, with their new bytes
   const char* refused;     // the I/O error's reason, or nullptr when the run writes the output
   const char* check_says;  // what --check says of the output, before the run
+  const char* about = "TSTLUVIC.TXT";  // the file the I/O error's reason line names
 };
 
 void PrintTo(const SafetyCase& c, std::ostream* os) { *os << c.name; }
@@ -354,7 +362,7 @@ const SafetyCase kCases[] = {
      {{"TSTLUVIC.TXT", std::string(kExpanded)}},
      nullptr,
      "written in place, since a new file could not keep its owner and group"},
-    // In a shared sticky directory, a new file may not replace another user's.
+    // In a sticky directory, a new file may not replace another user's.
     {"AnotherUsersFileInAStickyDirectory",
      Needs::root,
      [](Scene& s) {
@@ -362,7 +370,7 @@ const SafetyCase kCases[] = {
        give(out, kOther);
        chmod(out.c_str(), 0666);
        give(s.dir.path(), 0);
-       chmod(s.dir.path().c_str(), 01777);
+       chmod(s.dir.path().c_str(), 01755);
      },
      {},
      false,
@@ -386,6 +394,50 @@ const SafetyCase kCases[] = {
      {},
      "Permission denied",
      "cannot be written (Permission denied)"},
+    // Another user's file planted in a shared sticky directory: the system refuses this user to
+    // write it as it refuses "> file" (fs.protected_regular), and so does the run.
+    {"PlantedFileInASharedStickyDirectory",
+     Needs::protected_files,
+     [](Scene& s) {
+       const fs::path out = s.dir / "TSTLUVIC.TXT";
+       give(out, kOther);
+       chmod(out.c_str(), 0666);
+       give(s.dir.path(), 0);
+       chmod(s.dir.path().c_str(), 01777);
+     },
+     {},
+     false,
+     {},
+     "Permission denied",
+     "cannot be written (Permission denied)"},
+    // A link to a file yet to be made: made through the link, and removed again when the run
+    // cannot write it after all (a umask that leaves no write bit).
+    {"DanglingLinkOfARefusedRunLeavesNothing",
+     Needs::nothing,
+     [](Scene& s) {
+       s.dir.remove("TSTLUVIC.TXT");
+       s.symlink("MADE.TXT", "TSTLUVIC.TXT");
+       s.options.in_child = [] { umask(0277); };
+     },
+     {},
+     false,
+     {},
+     "The file is read-only",
+     "replaced whole",
+     "MADE.TXT"},
+    // A directory holds the output's name, in any case: nothing is made beside it.
+    {"DirectoryHoldsTheOutputsName",
+     Needs::nothing,
+     [](Scene& s) {
+       s.dir.remove("TSTLUVIC.TXT");
+       s.directory("tstluvic.txt");
+     },
+     {},
+     false,
+     {},
+     "Is a directory",
+     "cannot be written (Is a directory)",
+     "tstluvic.txt"},
     {"PlantedLinkInAStickyDirectoryForRoot",
      Needs::protected_links,
      [](Scene& s) {
@@ -411,6 +463,9 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   }
   if (c.needs == Needs::protected_links && !links_protected()) {
     GTEST_SKIP() << "fs.protected_symlinks is off here (scripts/test turns it on as root)";
+  }
+  if (c.needs == Needs::protected_files && !files_protected()) {
+    GTEST_SKIP() << "fs.protected_regular is off here (scripts/test turns it on as root)";
   }
   Scene s;
   s.dir.write("LUVIC.TXT", kTemplate);
@@ -441,7 +496,7 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   const Snapshot after = snapshot(s.dir.path());
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, c.refused ? io_error(s.dir, "TSTLUVIC.TXT", c.refused) : "");
+  EXPECT_EQ(run.err, c.refused ? io_error(s.dir, c.about, c.refused) : "");
   for (const auto& [name, entry] : before) {
     auto found = after.find(name);
     if (found == after.end()) {

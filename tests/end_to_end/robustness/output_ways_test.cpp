@@ -1,0 +1,124 @@
+// The output's ways on the real system, for the cases the table of directories cannot set up: the
+// process's own descriptors, locks held by readers, the temporary directory, stages left by a run
+// that was killed, a FIFO, the name made durable.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "end_to_end/luvic_run.hpp"
+#include "end_to_end/output_fixture.hpp"
+#include "support/output_stage.hpp"
+
+namespace luvic::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name that leads to a descriptor of the run's own is that descriptor: standard output opened
+// for appending keeps its file and its old lines, whichever name leads there.
+class OwnDescriptor : public testing::TestWithParam<const char*> {};
+
+TEST_P(OwnDescriptor, IsWrittenThroughAndAppendingStaysAppending) {
+  RunDirectory dir = prepared();
+  dir.write("LOG.TXT", "earlier\r\n");
+  const std::string log = (dir / "LOG.TXT").string();
+  struct stat before;
+  ASSERT_EQ(stat(log.c_str(), &before), 0);
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {std::string("-O:") + GetParam()}, .in_child = [log] {
+                        const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
+                        dup2(fd, STDOUT_FILENO);
+                      }});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + std::string(kExpanded));
+  struct stat after;
+  ASSERT_EQ(stat(log.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the log was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OwnDescriptor,
+                         testing::Values("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* c = info.param; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
+
+// A reader's lock cannot hold back a run that writes the file in place: its lock is one only a
+// writer can take.
+TEST(InPlaceLock, ReadersLockDoesNotHoldTheRun) {
+  RunDirectory dir = prepared();
+  fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");  // written in place
+  const int reader = open((dir / "TSTLUVIC.TXT").c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(flock(reader, LOCK_SH), 0);
+  const auto start = std::chrono::steady_clock::now();
+  ProcessResult run = run_luvic(dir);
+  const auto took = std::chrono::steady_clock::now() - start;
+  close(reader);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("KEPT.TXT"), kExpanded);
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// Written in place, the new text is made in the temporary directory; one that cannot be used
+// ($TMPDIR missing, a file, or closed to the user) is passed over for /tmp.
+class UnusableTemporaryDirectory : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnusableTemporaryDirectory, FallsBackToTmp) {
+  RunDirectory dir = prepared();
+  dir.write("A.FILE", "");
+  fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");
+  const std::string tmpdir = GetParam()[0] == '/' ? GetParam() : (dir / GetParam()).string();
+  ProcessResult run = run_luvic(dir, {.environment = {{"TMPDIR", tmpdir}}});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("KEPT.TXT"), kExpanded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableTemporaryDirectory,
+    testing::Values("/no/such/directory", "A.FILE", "/proc/self"), [](const auto& info) {
+      return std::string(info.index == 0 ? "Missing" : info.index == 1 ? "AFile" : "Closed");
+    });
+
+// A stage left under its own name by a run that was killed belongs to nobody: the next run of
+// the same user removes it. One that a live run holds stays.
+TEST(StaleStage, KilledRunsStageIsRemovedAndALiveOnesStays) {
+  RunDirectory dir = prepared();
+  dir.write(".luvic-AAAAAAAAAA.tmp", "a killed run's partial text");
+  dir.write(".luvic-BBBBBBBBBB.tmp", "a live run's text");
+  const int held = open((dir / ".luvic-BBBBBBBBBB.tmp").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &whole), 0);
+  ProcessResult run = run_luvic(dir);
+  close(held);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_FALSE(dir.exists(".luvic-AAAAAAAAAA.tmp"));
+  EXPECT_TRUE(dir.exists(".luvic-BBBBBBBBBB.tmp"));
+}
+
+// ENXIO means "no reader" for a FIFO only: a run with no terminal gets the system's words for
+// /dev/tty.
+TEST(SpecialOutputs, NoTerminalIsNoMissingReader) {
+  RunDirectory dir = prepared();
+  ProcessResult run = run_luvic(dir, {.arguments = {"-O:/dev/tty"}});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, io_error(dir, "/dev/tty", "No such device or address"));
+}
+
+}  // namespace
+}  // namespace luvic::e2e
