@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
   if (!luvic::reserve_memory_for_errors()) {
     // Too little memory to start a run: the I/O error's plain lines, written as they stand.
     static constexpr char kOutOfMemory[] = "\xE2\x96\xA0  I/O error!...\n\nluvic: out of memory\n";
-    return write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1) < 0 ? 0 : 0;
+    [[maybe_unused]] const ssize_t written =
+        write(STDERR_FILENO, kOutOfMemory, sizeof kOutOfMemory - 1);
+    return 0;
   }
   try {
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -147,9 +147,19 @@ FileStamp stamp_of(const struct stat& st) {
   return stamp;
 }
 
+int stat_name(const std::string& path, struct stat& st) {
+  // A file with no link left was renamed over while it was looked at (another run's new
+  // output taking the name): the name stands for that new file now.
+  for (int look = 0; look < 100; ++look) {
+    if (stat(path.c_str(), &st) != 0) return -1;
+    if (st.st_nlink > 0) break;
+  }
+  return 0;
+}
+
 FileStamp stamp_of_path(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return {};
+  if (stat_name(path, st) != 0) return {};
   return stamp_of(st);
 }
 
@@ -178,7 +188,7 @@ OutputTarget examine_output(const std::string& dos_name) {
   if (lstat(found.path.c_str(), &entry) == 0) {
     // stat follows a link as the system does for this user: a link planted in a shared sticky
     // directory is refused here (fs.protected_symlinks) as it would be at the open.
-    if (stat(found.path.c_str(), &st) == 0) {
+    if (stat_name(found.path, st) == 0) {
       facts.exists = true;
       // A link to a regular file is replaced at the file's own name; a device or a FIFO is
       // written through the link itself.
@@ -240,6 +250,7 @@ OutputTarget examine_output(const std::string& dos_name) {
 }
 
 FileError predict_new_file(const std::string& directory) {
+  if (FileError closed = directory_flags_refuse(directory); closed.failed()) return closed;
   if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     return error_from_errno(errno);
   }
@@ -248,7 +259,7 @@ FileError predict_new_file(const std::string& directory) {
     if (fs.f_flag & ST_RDONLY) return error_from_errno(EROFS);
     if (fs.f_favail == 0 && fs.f_files != 0) return error_from_errno(ENOSPC);
   }
-  return directory_flags_refuse(directory);
+  return {};
 }
 
 }  // namespace luvic

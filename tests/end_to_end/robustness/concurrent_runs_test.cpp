@@ -58,6 +58,23 @@ TEST(ConcurrentRuns, TwentyRunsAtOnceLeaveOneWholeOutput) {
   EXPECT_EQ(after, before);
 }
 
+// Fifty runs at once through a link to a file yet to be made: one of them makes it through the
+// link, the others find it made, and every run writes it whole.
+TEST(ConcurrentRuns, FiftyRunsThroughADanglingLinkAllSucceed) {
+  ScratchDirectory dir;
+  fs::create_symlink("MADE.TXT", dir / "TSTLUVIC.TXT");
+  std::vector<Detached> runs;
+  for (int i = 0; i < 50; ++i) runs.push_back(start_detached(dir.path(), {}));
+  for (const Detached& run : runs) {
+    Finished finished = wait_detached(run);
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.err, "");
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "TSTLUVIC.TXT"));
+  EXPECT_NE(read_file(dir / "MADE.TXT").find("The end.\r\n"), std::string::npos);
+  EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
+}
+
 TEST(ConcurrentRuns, ReaderNeverSeesPartOrMixOfOutputs) {
   ScratchDirectory dir;
   const std::string first = plain_template("first"), second = plain_template("second");

@@ -3,7 +3,9 @@
 // that was killed, a FIFO, the name made durable.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +121,73 @@ TEST(SpecialOutputs, NoTerminalIsNoMissingReader) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, io_error(dir, "/dev/tty", "No such device or address"));
 }
+
+// Linux's file attributes (chattr +i, +a), set by root, which even root's writes must obey.
+class FileFlag {
+ public:
+  FileFlag(const fs::path& path, int flag) : path_(path), flag_(flag) { set_ = change(true); }
+  ~FileFlag() {
+    if (set_) change(false);
+  }
+  bool set() const { return set_; }
+
+ private:
+  bool change(bool on) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool changed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | flag_ : flags & ~flag_;
+    changed = changed && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return changed;
+  }
+  fs::path path_;
+  int flag_;
+  bool set_ = false;
+};
+
+struct FlagCase {
+  const char* name;
+  bool on_directory;
+  int flag;
+  const char* check_says;
+  const char* refused;  // the I/O error's reason, or nullptr: written
+};
+
+const FlagCase kFlagCases[] = {
+    {"ImmutableFile", false, FS_IMMUTABLE_FL, "cannot be written (The file is immutable)",
+     "The file is immutable"},
+    {"AppendOnlyFile", false, FS_APPEND_FL, "cannot be written (The file is append-only)",
+     "The file is append-only"},
+    {"AppendOnlyDirectory", true, FS_APPEND_FL,
+     "written in place, since its directory takes no new file (The directory is append-only)",
+     nullptr},
+    {"ImmutableDirectory", true, FS_IMMUTABLE_FL,
+     "written in place, since its directory takes no new file (The directory is immutable)",
+     nullptr},
+};
+
+class FlaggedOutput : public testing::TestWithParam<FlagCase> {};
+
+// The check and the run agree, and neither leaves anything behind.
+TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
+  const FlagCase& c = GetParam();
+  if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's file attributes";
+  RunDirectory dir = prepared();
+  FileFlag flag(c.on_directory ? dir.path() : dir / "TSTLUVIC.TXT", c.flag);
+  if (!flag.set()) GTEST_SKIP() << "cannot set the attribute here (needs root and ext4 or alike)";
+  ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
+  EXPECT_NE(check.out.find(c.check_says), std::string::npos) << check.out;
+  ProcessResult run = run_luvic(dir);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, c.refused ? io_error(dir, "TSTLUVIC.TXT", c.refused) : "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), c.refused ? kPrevious : kExpanded);
+  EXPECT_EQ(test_support::stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FlaggedOutput, testing::ValuesIn(kFlagCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -85,7 +85,8 @@ TEST(InheritedSignals, IgnoredHangUpStaysIgnored) {
 }
 
 // Nothing can catch SIGKILL: the new output is an unnamed file, gone with the process. Built
-// without the Linux extras it has a name, which stays, readable by its owner alone.
+// without the Linux extras it has a name, which stays, readable by no one the output itself does
+// not let read it, until the next run removes it.
 TEST(KilledRun, LeavesNoTemporaryFile) {
   RunDirectory dir = prepared();
   OutputStage stage = OutputStage::none;
@@ -108,8 +109,12 @@ TEST(KilledRun, LeavesNoTemporaryFile) {
   ASSERT_EQ(left.size(), 1u);
   struct stat st {};
   ASSERT_EQ(lstat((dir / left[0]).c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 077, 0u) << left[0] << " may be read by others";
-  GTEST_SKIP() << "built without unnamed files: a killed run leaves " << left[0];
+  struct stat output {};
+  ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &output), 0);
+  EXPECT_EQ(st.st_mode & 0077 & ~output.st_mode, 0u) << left[0] << " may be read by others";
+  ProcessResult next = run_luvic(dir);
+  EXPECT_EQ(next.exit_status, 0);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{}) << "the next run left it";
 }
 
 // A file size limit from the shell (ulimit -f) with SIGXFSZ at its default, which would end the

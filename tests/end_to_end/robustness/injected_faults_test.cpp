@@ -1,0 +1,89 @@
+// The real program, with the system's calls made to fail by strace's fault injection: whichever
+// call of putting the output in place fails, the run is the I/O error and the old output stays
+// whole (or, once the name is given, the new one), with nothing left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "end_to_end/luvic_run.hpp"
+#include "end_to_end/output_fixture.hpp"
+#include "support/output_stage.hpp"
+
+namespace luvic::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::kProgramHasLinuxExtras;
+
+std::string strace_program() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
+struct InjectedCase {
+  const char* name;
+  const char* injection;        // strace's -e inject= argument
+  bool in_place;                // the output has a second hard link: it is written in place
+  bool old_output = true;       // an old output is there
+  bool new_text_stays = false;  // the failure comes after the new file took the name
+  bool linux_extras_only = false;
+  bool portable_only = false;  // a call the build with Linux's own calls does not make here
+};
+
+const InjectedCase kInjectedCases[] = {
+    {"StageSyncFails", "fdatasync,fsync:error=EIO:when=1", false},
+    {"RenameFails", "rename:error=EIO", false},
+    {"NewOutputsLinkFails", "linkat:error=EIO", false, false, false, true},
+    {"NewOutputsRenameFails", "rename:error=EIO", false, false, false, false, true},
+    {"DirectorySyncFails", "fsync:error=EIO", false, true, true, true},
+    {"InPlaceOverwriteFails", "pwrite64:error=EIO:when=2", true},
+    {"InPlaceCutFails", "ftruncate:error=EIO:when=1", true},
+    {"InPlaceSyncFails", "fdatasync,fsync:error=EIO:when=1", true},
+};
+
+class InjectedFault : public testing::TestWithParam<InjectedCase> {};
+
+TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
+  const InjectedCase& c = GetParam();
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (c.linux_extras_only && !kProgramHasLinuxExtras) GTEST_SKIP() << "a call of Linux's own";
+  if (c.portable_only && kProgramHasLinuxExtras) GTEST_SKIP() << "made by the plain POSIX ways";
+  RunDirectory dir = prepared();
+  if (!c.old_output) dir.remove("TSTLUVIC.TXT");
+  if (c.in_place) fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");
+  struct stat before {};
+  stat((dir / "TSTLUVIC.TXT").c_str(), &before);
+
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {
+      "-f", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.injection, luvic_program()};
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "Input/output error"));
+  if (c.new_text_stays) {
+    EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  } else if (c.old_output) {
+    EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+    struct stat after {};
+    stat((dir / "TSTLUVIC.TXT").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the old file was replaced";
+  } else {
+    EXPECT_FALSE(dir.exists("TSTLUVIC.TXT"));
+  }
+  EXPECT_EQ(test_support::stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InjectedFault, testing::ValuesIn(kInjectedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace luvic::e2e
