@@ -160,5 +160,30 @@ TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
   EXPECT_EQ(terminal.shown.find("Messages:"), std::string::npos) << terminal.shown;
 }
 
+// The output written to a terminal (-O:) cannot drive it: a tagline's escape sequences arrive
+// as the screen's glyphs for their control bytes.
+TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
+  ScratchDirectory dir;
+  write_file(dir / "LUVIC.TXT",
+             "A\x1b]0;owned\x07"
+             "B\x1b[?1049h\r\n");
+  PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ready());
+  const int out = open(terminal.name(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(out, 0);
+  Detached run = start_detached(dir.path(), {"-O:"},
+                                {.stdout_fd = out, .terminal = terminal.name(), .term = "dumb"});
+  terminal.drain_until([&] {
+    int status = 0;
+    return waitpid(run.pid, &status, WNOHANG) != 0;
+  });
+  terminal.drain(50);
+  EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << terminal.shown;
+  EXPECT_NE(terminal.shown.find("A\xE2\x86\x90]0;owned\xE2\x80\xA2"
+                                "B\xE2\x86\x90[?1049h"),
+            std::string::npos)
+      << terminal.shown;
+}
+
 }  // namespace
 }  // namespace luvic::robustness
