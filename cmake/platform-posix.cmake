@@ -15,7 +15,6 @@ add_library(luvic_posix STATIC
   src/platform/posix/posix_memory.cpp
   src/platform/posix/interrupt_cleanup.cpp
 )
-luvic_include_root(luvic_posix platform/posix)
 target_link_libraries(luvic_posix PUBLIC luvic_seam)
 # Without the Linux extras the POSIX side takes its plain ways, as on other systems; PUBLIC, so
 # that the tests linking it know which ways the program takes.
@@ -23,7 +22,7 @@ if(NOT LUVIC_LINUX_EXTRAS)
   target_compile_definitions(luvic_posix PUBLIC LUVIC_PORTABLE_POSIX)
 endif()
 
-add_executable(luvic src/run/main.cpp)
+add_executable(luvic src/platform/posix/main.cpp)
 target_link_libraries(luvic PRIVATE luvic_core luvic_posix)
 # Start-up is most of a small run's cost: keep libc dynamic (so tools that hook it, such as
 # faketime, still work) but link the C++ runtime in. Debian wants the shared system libraries in

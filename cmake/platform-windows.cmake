@@ -15,12 +15,11 @@ add_library(luvic_windows STATIC
   src/platform/windows/windows_memory.cpp
   src/platform/windows/interrupt_cleanup.cpp
 )
-luvic_include_root(luvic_windows platform/windows)
 target_link_libraries(luvic_windows PUBLIC luvic_seam)
 target_compile_definitions(luvic_windows PUBLIC _WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE
   _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
 
-add_executable(luvic src/run/windows_main.cpp)
+add_executable(luvic src/platform/windows/main.cpp)
 target_link_libraries(luvic PRIVATE luvic_core luvic_windows shell32)
 target_link_options(luvic PRIVATE -static -Wl,--gc-sections -Wl,-O1)
 set_target_properties(luvic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

@@ -9,15 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/random_generator.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/wide_text.hpp"
-#include "platform/windows/windows_clock.hpp"
-#include "platform/windows/windows_file_system.hpp"
-#include "platform/windows/windows_memory.hpp"
-#include "platform/windows/windows_random.hpp"
-#include "platform/windows/windows_speaker.hpp"
-#include "platform/windows/windows_terminal.hpp"
+#include "platform/windows/windows_platform.hpp"
 #include "run/program_mode.hpp"
 
 namespace {
@@ -45,14 +39,8 @@ int main() {
     const std::vector<std::string> words = command_line_arguments();
     std::vector<std::string_view> arguments(words.begin(), words.end());
 
-    luvic::WindowsFileSystem files;
-    luvic::WindowsClock clock;
-    luvic::RandomGenerator random(luvic::windows_random_seed);
-    luvic::WindowsTerminal terminal;
-    luvic::WindowsSpeaker speaker;
-    luvic::WindowsErrorStream errors;
-    luvic::WindowsMemory memory;
-    luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
+    luvic::WindowsPlatform windows;
+    luvic::Platform platform = windows.platform();
     return luvic::run_mode(arguments, platform);
   } catch (const std::bad_alloc&) {
     // Too little memory even to start: nothing was written, and the status is still 0.

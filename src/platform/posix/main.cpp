@@ -6,14 +6,8 @@
 #include <vector>
 
 #include "platform/posix/interrupt_cleanup.hpp"
-#include "platform/posix/posix_clock.hpp"
-#include "platform/posix/posix_file_system.hpp"
-#include "platform/posix/posix_memory.hpp"
-#include "platform/posix/posix_random.hpp"
-#include "platform/posix/posix_speaker.hpp"
-#include "platform/posix/posix_terminal.hpp"
+#include "platform/posix/posix_platform.hpp"
 #include "platform/posix/standard_descriptors.hpp"
-#include "platform/random_generator.hpp"
 #include "run/program_mode.hpp"
 
 int main(int argc, char** argv) {
@@ -29,14 +23,8 @@ int main(int argc, char** argv) {
   try {
     std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    luvic::PosixFileSystem files;
-    luvic::PosixClock clock;
-    luvic::RandomGenerator random(luvic::posix_random_seed);
-    luvic::PosixTerminal terminal;
-    luvic::PosixSpeaker speaker(terminal);
-    luvic::PosixErrorStream errors;
-    luvic::PosixMemory memory;
-    luvic::Platform platform{files, clock, random, speaker, terminal, errors, memory};
+    luvic::PosixPlatform posix;
+    luvic::Platform platform = posix.platform();
     return luvic::run_mode(arguments, platform);
   } catch (const std::bad_alloc&) {
     // Too little memory even to start: nothing was written, and the status is still 0.
