@@ -4,8 +4,8 @@
 
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "support/reference_lines.hpp"
 #include "require.hpp"
+#include "support/reference_lines.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (chunk > 0) files.set_read_chunk(chunk);
   // A failing second open, read or close: the run must still go on with some tagline.
   const bool faulty = fault >= 1 && fault <= 6;
-  if (faulty) files.fail(fault <= 2 ? FakeOperation::open : FakeOperation::read, fault % 3 + 1);
+  if (faulty)
+    files.fail(fault <= 2 ? FakeOperation::open : FakeOperation::read, "TAGS.TXT", fault % 3 + 1);
   FakeRandom random;
   random.draws.push_back(draw);
   RunState state;

@@ -75,8 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (present & 0x20) files.add_file("TSTLUVIC.TXT", part[8]);
   files.set_standard_input(part[7]);
   if (chunk > 0) files.set_read_chunk(chunk);
+  // A fault on one file's operation: the files of a run, standard input and output included.
+  const char* kFaultFiles[] = {"LUVIC.CFG",    "TSTHOST.EXE", "TSTHOST.DMS",
+                               "TAGLINES.TXT", "LUVIC.TXT",   "TSTLUVIC.TXT",
+                               "X.TXT",        "<stdin>",     "<stdout>"};
   if (fault_operation < std::size(kFakeOperations)) {
-    files.fail(kFakeOperations[fault_operation], fault_occurrence % 16 + 1);
+    files.fail(kFakeOperations[fault_operation],
+               kFaultFiles[(fault_occurrence >> 4) % std::size(kFaultFiles)],
+               fault_occurrence % 16 + 1);
   }
   fake.terminal.is_present = (present & 0x40) != 0;
   fake.memory.fails = (present & 0x80) == 0 && (date & 0x80) != 0;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FakeFileSystem files;
   files.add_file("TSTHOST.DMS", base);
-  if (fail_read > 0 && fail_read <= 3) files.fail(FakeOperation::read, fail_read);
+  if (fail_read > 0 && fail_read <= 3) files.fail(FakeOperation::read, "TSTHOST.DMS", fail_read);
   TextScreen screen;
   Console console(screen);
   RunState state;

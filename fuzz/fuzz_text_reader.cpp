@@ -4,8 +4,8 @@
 
 #include "common/text_reader.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "support/reference_lines.hpp"
 #include "require.hpp"
+#include "support/reference_lines.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.add_file("F", bytes);
   if (chunk > 0) files.set_read_chunk(chunk);
   // A read error ends the text early; only the reader's own promises hold then.
-  if (fail_read > 0 && fail_read <= 8) files.fail(FakeOperation::read, fail_read);
+  if (fail_read > 0 && fail_read <= 8) files.fail(FakeOperation::read, "F", fail_read);
   const bool exact = !(fail_read > 0 && fail_read <= 8);
   std::unique_ptr<InputFile> file = files.open_text("F");
   require(file != nullptr);

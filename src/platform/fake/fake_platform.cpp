@@ -327,11 +327,10 @@ int FakeFileSystem::count(FakeOperation operation) const {
 }
 
 bool FakeFileSystem::happens(FakeOperation operation, const std::string& name) {
-  const int occurrence = ++counts_[operation];
+  ++counts_[operation];
   const int on_file = ++named_counts_[{operation, name}];
   events_.push_back(std::string(operation_name(operation)) + " " + name);
-  return faults_.count({operation, occurrence}) == 0 &&
-         named_faults_.count({operation, name, on_file}) == 0;
+  return named_faults_.count({operation, name, on_file}) == 0;
 }
 
 const std::string* FakeFileSystem::contents(const std::string& name) const {

@@ -73,8 +73,6 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   // Reads hand out at most this many bytes at a time, to cross buffer edges in tests.
   void set_read_chunk(std::size_t bytes) { read_chunk_ = bytes; }
 
-  // Makes the `occurrence`-th (1-based) operation of that kind in the run fail.
-  void fail(FakeOperation operation, int occurrence) { faults_.insert({operation, occurrence}); }
   // Makes the `occurrence`-th (1-based) operation of that kind on the file `name` (as the events
   // name it) fail: fail(FakeOperation::open, "LUVIC.TXT", 2), the template's second open.
   void fail(FakeOperation operation, const std::string& name, int occurrence) {
@@ -148,7 +146,6 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   std::string standard_input_;
   std::string standard_output_;
   std::size_t read_chunk_ = SIZE_MAX;
-  std::set<std::pair<FakeOperation, int>> faults_;
   std::set<std::tuple<FakeOperation, std::string, int>> named_faults_;
   std::map<FakeOperation, int> counts_;
   std::map<std::pair<FakeOperation, std::string>, int> named_counts_;

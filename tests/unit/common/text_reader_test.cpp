@@ -126,7 +126,7 @@ class TextReaderReadError : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(TextReaderReadError, EndsTheTextAndIsReported) {
   Source source("AB\r\nCD\r\nEF\r\n", GetParam().chunk);
-  source.files().fail(FakeOperation::read, GetParam().failing_read);
+  source.files().fail(FakeOperation::read, "F", GetParam().failing_read);
   std::vector<std::string> lines;
   while (!source.reader().ended()) lines.emplace_back(source.reader().read_line().view());
   EXPECT_EQ(lines, GetParam().lines);

@@ -22,7 +22,7 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
 TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
   FakeFileSystem files;
   files.add_file("OUT.TXT", "old");
-  files.fail(FakeOperation::write, 1);
+  files.fail(FakeOperation::write, "OUT.TXT", 1);
   std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   // Lines reach the file in large blocks, so enough of them to pass on several blocks.
@@ -41,7 +41,7 @@ class TextWriterFinish : public testing::TestWithParam<FakeOperation> {};
 TEST_P(TextWriterFinish, FailureToPutTheFileInPlaceIsReported) {
   FakeFileSystem files;
   files.add_file("OUT.TXT", "old");
-  files.fail(GetParam(), 1);
+  files.fail(GetParam(), "OUT.TXT", 1);
   std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   writer.write_line("A");

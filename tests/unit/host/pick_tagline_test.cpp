@@ -63,7 +63,7 @@ TEST_P(PickTagline, PicksTheDrawnLine) {
   const TaglineCase& c = GetParam();
   FakeFileSystem files;
   if (c.setup != Setup::missing) files.add_file("TAGS.TXT", c.file);
-  if (c.setup == Setup::second_open_fails) files.fail(FakeOperation::open, 2);
+  if (c.setup == Setup::second_open_fails) files.fail(FakeOperation::open, "TAGS.TXT", 2);
   FakeRandom random;
   random.draws = {c.draw};
   RunState state;

@@ -192,7 +192,7 @@ TEST(ScanMessageBaseOpen, MissingBaseWritesItsMessageAndEndsTheRun) {
 TEST(ScanMessageBaseOpen, ReadErrorKeepsTheCountAndEndsTheScan) {
   FakeFileSystem files;
   files.add_file("TSTHOST.DMS", base({personal("DK1AB "), personal("W1AW  ")}));
-  files.fail(FakeOperation::read, 1);
+  files.fail(FakeOperation::read, "TSTHOST.DMS", 1);
   TextScreen screen;
   Console console(screen);
   RunState state;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_platform.hpp"
 #include "platform/cp437.hpp"
+#include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
 #include "text/date_time_texts.hpp"
 
@@ -80,13 +80,14 @@ struct EndingCase {
 void nothing(FakePlatform&) {}
 void no_configuration(FakePlatform& f) { f.files.remove("LUVIC.CFG"); }
 void no_host_program(FakePlatform& f) { f.files.remove("TSTHOST.EXE"); }
-// The first close is LUVIC.CFG's.
-void host_program_close_fails(FakePlatform& f) { f.files.fail(FakeOperation::close, 2); }
+void host_program_close_fails(FakePlatform& f) {
+  f.files.fail(FakeOperation::close, "TSTHOST.EXE", 1);
+}
 void no_memory(FakePlatform& f) { f.memory.fails = true; }
 void no_message_base(FakePlatform& f) { f.files.remove("TSTHOST.DMS"); }
 void no_template(FakePlatform& f) { f.files.remove("LUVIC.TXT"); }
-// The seventh open is the template's second, after its probe.
-void template_opens_once(FakePlatform& f) { f.files.fail(FakeOperation::open, 7); }
+// The template's second open, after its probe.
+void template_opens_once(FakePlatform& f) { f.files.fail(FakeOperation::open, "LUVIC.TXT", 2); }
 void output_read_only(FakePlatform& f) { f.files.make_read_only("TSTLUVIC.TXT"); }
 
 const std::string kNotFound = "Inputfile  : LUVIC.TXT NOT found!!!\n";

@@ -41,21 +41,6 @@ ExpectedScreen usage_screen() {
   return screen;
 }
 
-// The open (1-based, among all opens of a standard run) that opens the template the second time.
-int second_template_open() {
-  FakePlatform probe;
-  RunFixture::add_standard_files(probe);
-  RunFixture::run_on(probe.platform());
-  int opens = 0, template_opens = 0;
-  for (const std::string& event : probe.files.events()) {
-    if (event.rfind("open ", 0) != 0) continue;
-    ++opens;
-    if (event == "open LUVIC.TXT" && ++template_opens == 2) return opens;
-  }
-  ADD_FAILURE() << "the template was not opened twice";
-  return 0;
-}
-
 struct EndingCase {
   const char* name;
   friend void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
@@ -119,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, RunEnding, ::testing::Values(
                [] { return layout::finished_screen().text(42, 12, "NOT found!!!", 48); },
                {1, 24}, nullptr, true},
     EndingCase{"TemplateGoneAtSecondOpen",
-               [](FakePlatform& f) { f.files.fail(FakeOperation::open, second_template_open()); },
+               [](FakePlatform& f) { f.files.fail(FakeOperation::open, "LUVIC.TXT", 2); },
                {}, [] { return layout::finished_screen(); }, {1, 24}},
     EndingCase{"OutputCannotBeCreatedScrollsTheScreen",
                [](FakePlatform& f) {

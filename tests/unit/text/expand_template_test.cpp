@@ -103,14 +103,14 @@ TEST_F(ExpandTemplateTest, TemplateThatIsADirectoryIsMissing) {
 
 TEST_F(ExpandTemplateTest, ProbeThatCannotBeClosedIsMissing) {
   fake_.files.add_file("LUVIC.TXT", "A\r\n");
-  fake_.files.fail(FakeOperation::close, 1);
+  fake_.files.fail(FakeOperation::close, "LUVIC.TXT", 1);
   EXPECT_EQ(expand(), ExpandResult::template_missing);
   EXPECT_FALSE(output_was_opened());
 }
 
 TEST_F(ExpandTemplateTest, TemplateOpeningOnlyAtTheProbeEndsTheRunSilently) {
   fake_.files.add_file("LUVIC.TXT", "A\r\n");
-  fake_.files.fail(FakeOperation::open, 2);
+  fake_.files.fail(FakeOperation::open, "LUVIC.TXT", 2);
   EXPECT_THROW(expand(), RunEnded);
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), std::nullopt);
   EXPECT_FALSE(output_was_opened());
@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateCreation, testing::Bool(), [](cons
 struct LateFailureCase {
   const char* name;
   FakeOperation operation;
+  const char* file;
   int occurrence;
 };
 
@@ -156,21 +157,21 @@ TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
   for (int i = 0; i < 4000; ++i) lines += std::string(200, 'x') + "\r\n";
   fake_.files.add_file("LUVIC.TXT", lines);
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
-  fake_.files.fail(GetParam().operation, GetParam().occurrence);
+  fake_.files.fail(GetParam().operation, GetParam().file, GetParam().occurrence);
   EXPECT_THROW(expand(), RunEnded);
   EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateLateFailure,
-                         testing::Values(LateFailureCase{"TemplateRead", FakeOperation::read, 1},
-                                         LateFailureCase{"FirstWrite", FakeOperation::write, 1},
-                                         LateFailureCase{"SecondWrite", FakeOperation::write, 2},
-                                         LateFailureCase{"Flush", FakeOperation::flush, 1},
-                                         // The first close is the probe's.
-                                         LateFailureCase{"OutputClose", FakeOperation::close, 2},
-                                         LateFailureCase{"Rename", FakeOperation::rename, 1}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpandTemplateLateFailure,
+    testing::Values(LateFailureCase{"TemplateRead", FakeOperation::read, "LUVIC.TXT", 1},
+                    LateFailureCase{"FirstWrite", FakeOperation::write, "TSTLUVIC.TXT", 1},
+                    LateFailureCase{"SecondWrite", FakeOperation::write, "TSTLUVIC.TXT", 2},
+                    LateFailureCase{"Flush", FakeOperation::flush, "TSTLUVIC.TXT", 1},
+                    LateFailureCase{"OutputClose", FakeOperation::close, "TSTLUVIC.TXT", 1},
+                    LateFailureCase{"Rename", FakeOperation::rename, "TSTLUVIC.TXT", 1}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
   name_files("", "");
