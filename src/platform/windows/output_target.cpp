@@ -3,6 +3,9 @@
 
 #include <aclapi.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
@@ -12,6 +15,7 @@ namespace luvic {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr auto kMissingPatience = std::chrono::seconds(1);
 
 // The attributes a stamp compares: the archive bit is set by any write, and "normal" only means
 // that no other is set.
@@ -108,13 +112,21 @@ FileStamp stamp_of(HANDLE file) {
 }
 
 FileStamp stamp_of_path(const std::wstring& path) {
-  OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
-                               nullptr, OPEN_EXISTING, 0, nullptr));
-  return file ? stamp_of(file.get()) : FileStamp{};
+  // A file missing for a moment may be another run's new one taking the name (Wine removes the
+  // old file first): looked for again, for a while.
+  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  for (;;) {
+    OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) return stamp_of(file.get());
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || std::chrono::steady_clock::now() >= deadline) {
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
-OutputTarget examine_output(std::string_view name) {
-  if (name.empty()) return standard_output_target();
+static OutputTarget examine_once(std::string_view name) {
   const std::wstring path = wide_path(name);
   const std::wstring directory = directory_of(path);
   OutputTarget target;
@@ -149,6 +161,9 @@ OutputTarget examine_output(std::string_view name) {
                                nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) {
     facts.lookup = last_error();
+    // Gone since it was found: another run's new file taking the name, which Wine does by
+    // removing the old file first. The name is looked up again.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) facts.lookup.kind = FileErrorKind::moved;
     return target;
   }
   facts.regular = GetFileType(file.get()) == FILE_TYPE_DISK;
@@ -160,9 +175,23 @@ OutputTarget examine_output(std::string_view name) {
     OwnedHandle writer(
         CreateFileW(spelled.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     const DWORD error = writer ? ERROR_SUCCESS : GetLastError();
-    if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
+    if (error == ERROR_FILE_NOT_FOUND) {
+      facts.lookup = {FileErrorKind::moved, "The file was replaced meanwhile"};
+    } else if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
       facts.writable = error_from_code(error);
     }
+  }
+  return target;
+}
+
+OutputTarget examine_output(std::string_view name) {
+  if (name.empty()) return standard_output_target();
+  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  OutputTarget target = examine_once(name);
+  while (target.facts.lookup.kind == FileErrorKind::moved &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    target = examine_once(name);
   }
   return target;
 }

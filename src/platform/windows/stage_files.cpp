@@ -45,11 +45,12 @@ std::uint64_t ticks(const FILETIME& time) {
 }
 
 // Errors that go away by themselves once another program lets go of the old file; the old file
-// and the stage both keep their names meanwhile.
+// and the stage both keep their names meanwhile. Wine gives a file a new name over an old one by
+// removing the old one first: another run's replace shows as a moment with no old file.
 bool sharing_error(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-         error == ERROR_ACCESS_DENIED;
+         error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
+         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_ACCESS_DENIED;
 }
 
 class WindowsStage final : public Stage {
