@@ -7,6 +7,8 @@ add_library(luvic_windows STATIC
   src/platform/windows/windows_handles.cpp
   src/platform/windows/windows_file_system.cpp
   src/platform/windows/output_target.cpp
+  src/platform/windows/handle_file.cpp
+  src/platform/windows/stage_files.cpp
   src/platform/windows/windows_output.cpp
   src/platform/windows/windows_clock.cpp
   src/platform/windows/windows_random.cpp

@@ -1,14 +1,26 @@
-// examine_output and predict_new_file.
+// examine_output, predict_new_file and the stamps of files.
 #include "platform/windows/output_target.hpp"
 
-#include <windows.h>
+#include <aclapi.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
 
 namespace luvic {
 
 namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr auto kMissingPatience = std::chrono::seconds(1);
+
+// The attributes a stamp compares: the archive bit is set by any write, and "normal" only means
+// that no other is set.
+constexpr DWORD kStampedAttributes =
+    ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL);
 
 // A name of a device: Windows makes NUL, CON, COM1 and their like, in any folder and with any
 // extension, \\.\NUL; names such as \\.\pipe\x are devices as given.
@@ -42,13 +54,84 @@ std::wstring upper_cased_name(const std::wstring& path, const std::wstring& dire
   return upper;
 }
 
+// A security identifier as a number to compare: its bytes hashed (FNV-1a).
+std::uint64_t sid_number(PSID sid) {
+  if (sid == nullptr || !IsValidSid(sid)) return 0;
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  const auto* bytes = static_cast<const unsigned char*>(sid);
+  for (DWORD i = 0, length = GetLengthSid(sid); i < length; ++i) {
+    hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  }
+  return hash;
+}
+
+OutputTarget standard_output_target() {
+  OutputTarget target;
+  target.descriptor = 1;
+  target.facts.exists = true;
+  target.facts.regular = false;  // written as it goes, whatever file it is
+  target.shown = "standard output";
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out != INVALID_HANDLE_VALUE && out != nullptr) target.stamp = stamp_of(out);
+  return target;
+}
+
+void set_paths(OutputTarget& target, const std::wstring& path, const std::wstring& directory) {
+  target.path = utf8_from_wide(path);
+  target.directory = utf8_from_wide(directory);
+  target.shown = absolute_path(path);
+}
+
 }  // namespace
 
-OutputTarget examine_output(const std::wstring& path) {
+std::wstring wide_target_path(const std::string& path) { return wide_from_utf8(path); }
+
+FileStamp stamp_of(HANDLE file) {
+  FileStamp stamp;
+  stamp.identity = identity_of(file);
+  FILE_STANDARD_INFO standard;
+  if (GetFileType(file) == FILE_TYPE_DISK &&
+      GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) {
+    stamp.links = standard.NumberOfLinks;
+    stamp.regular = !standard.Directory;
+  }
+  FILE_BASIC_INFO basic;
+  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    stamp.mode = basic.FileAttributes & kStampedAttributes;
+  }
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION,
+                      &owner, &group, nullptr, nullptr, &descriptor) == ERROR_SUCCESS) {
+    stamp.owner = sid_number(owner);
+    stamp.group = sid_number(group);
+    LocalFree(descriptor);
+  }
+  return stamp;
+}
+
+FileStamp stamp_of_path(const std::wstring& path) {
+  // A file missing for a moment may be another run's new one taking the name (Wine removes the
+  // old file first): looked for again, for a while.
+  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  for (;;) {
+    OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+    if (file) return stamp_of(file.get());
+    if (GetLastError() != ERROR_FILE_NOT_FOUND || std::chrono::steady_clock::now() >= deadline) {
+      return {};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+static OutputTarget examine_once(std::string_view name) {
+  const std::wstring path = wide_path(name);
+  const std::wstring directory = directory_of(path);
   OutputTarget target;
   OutputFacts& facts = target.facts;
-  target.path = path;
-  target.directory = directory_of(path);
+  set_paths(target, path, directory);
   if (names_device(path)) {
     facts.exists = true;
     facts.regular = false;
@@ -63,7 +146,7 @@ OutputTarget examine_output(const std::wstring& path) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) facts.lookup = error_from_code(error);
     if (path.empty() || path.back() == L'\\') facts.lookup = error_from_code(ERROR_PATH_NOT_FOUND);
-    target.path = upper_cased_name(path, target.directory);
+    set_paths(target, upper_cased_name(path, directory), directory);
     return target;
   }
   facts.exists = true;
@@ -71,28 +154,44 @@ OutputTarget examine_output(const std::wstring& path) {
     facts.directory = true;
     return target;
   }
-  target.path = own_spelling(path, target.directory);
+  const std::wstring spelled = own_spelling(path, directory);
+  set_paths(target, spelled, directory);
   facts.write_bits = (attributes & FILE_ATTRIBUTE_READONLY) == 0;
-  OwnedHandle file(CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr));
+  OwnedHandle file(CreateFileW(spelled.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) {
     facts.lookup = last_error();
+    // Gone since it was found: another run's new file taking the name, which Wine does by
+    // removing the old file first. The name is looked up again.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) facts.lookup.kind = FileErrorKind::moved;
     return target;
   }
   facts.regular = GetFileType(file.get()) == FILE_TYPE_DISK;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileInformationByHandle(file.get(), &info)) facts.links = info.nNumberOfLinks;
+  target.stamp = stamp_of(file.get());
+  facts.links = static_cast<unsigned long>(target.stamp.links > 0 ? target.stamp.links : 1);
   if (facts.write_bits) {
     // Opening for writing changes nothing, and tells what the file's permissions and its volume
     // say. Another program holding the file is no answer yet: the commit waits for it.
-    OwnedHandle writer(CreateFileW(target.path.c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
+    OwnedHandle writer(
+        CreateFileW(spelled.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     const DWORD error = writer ? ERROR_SUCCESS : GetLastError();
-    if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
+    if (error == ERROR_FILE_NOT_FOUND) {
+      facts.lookup = {FileErrorKind::moved, "The file was replaced meanwhile"};
+    } else if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
       facts.writable = error_from_code(error);
     }
+  }
+  return target;
+}
+
+OutputTarget examine_output(std::string_view name) {
+  if (name.empty()) return standard_output_target();
+  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  OutputTarget target = examine_once(name);
+  while (target.facts.lookup.kind == FileErrorKind::moved &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    target = examine_once(name);
   }
   return target;
 }

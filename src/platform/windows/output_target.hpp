@@ -1,24 +1,31 @@
 // examine_output: what Windows says about an output's name, for decide_output.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
-#include "platform/output_decision.hpp"
+#include <string>
+#include <string_view>
+
+#include "platform/output_system.hpp"
 
 namespace luvic {
 
-struct OutputTarget {
-  OutputFacts facts;
-  std::wstring path;       // the file written: an existing file's own spelling, else upper-cased
-  std::wstring directory;  // the folder holding `path`, through its separator ("" for the current)
-};
-
-// Gathers every fact but new_file. A device (NUL, CON, COM1, a pipe) is not regular: it is
-// written directly. Windows finds the folders and the file ignoring case itself.
-OutputTarget examine_output(const std::wstring& path);
+// Finds the output `name` (code page 437 bytes; empty: standard output) and gathers every fact
+// but new_file. The target's paths are UTF-8; a device (NUL, CON, COM1, a pipe) is not regular:
+// it is written directly. Windows finds the folders and the file ignoring case itself.
+OutputTarget examine_output(std::string_view name);
 
 // Whether a new file could be made in `directory`, asked without making one (for a check): the
 // folder must be there and its volume writable.
 FileError predict_new_file(const std::wstring& directory);
+
+// What an open file is: its identity, owner and group, attributes and links.
+FileStamp stamp_of(HANDLE file);
+
+// What the file at `path` is now, or no file.
+FileStamp stamp_of_path(const std::wstring& path);
+
+// A target's UTF-8 path as the wide path the system takes.
+std::wstring wide_target_path(const std::string& path);
 
 }  // namespace luvic

@@ -1,11 +1,12 @@
-// WindowsFileSystem: opening for reading; the output's ways are in windows_output.
+// WindowsFileSystem: opening for reading; the output is put in place by put_output over
+// WindowsOutputSystem.
 #include "platform/windows/windows_file_system.hpp"
 
 #include <windows.h>
 
+#include "platform/put_output.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
-#include "platform/windows/windows_output.hpp"
 
 namespace luvic {
 
@@ -127,15 +128,11 @@ Opened<RecordFile> WindowsFileSystem::open_records(std::string_view name) {
 
 Opened<OutputFile> WindowsFileSystem::create_output(std::string_view name,
                                                     FileIdentity template_file) {
-  if (name.empty()) return open_standard_output(template_file);
-  Opened<OutputFile> output = create_named_output(wide_path(name));
-  if (!output) output.error = about(output.error, wide_path(name));
-  return output;
+  return create_output_file(output_system_, name, template_file);
 }
 
 OutputPlan WindowsFileSystem::plan_output(std::string_view name) {
-  if (name.empty()) return {OutputWay::direct, "", "", {}};
-  return plan_named_output(wide_path(name));
+  return plan_output_file(output_system_, name);
 }
 
 std::string WindowsFileSystem::locate(std::string_view name) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/file_system.hpp"
+#include "platform/windows/windows_output.hpp"
 
 namespace luvic {
 
@@ -16,6 +17,9 @@ class WindowsFileSystem final : public FileSystem {
   Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
   std::string locate(std::string_view name) override;
   OutputPlan plan_output(std::string_view name) override;
+
+ private:
+  WindowsOutputSystem output_system_;
 };
 
 }  // namespace luvic

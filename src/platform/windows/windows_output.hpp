@@ -1,19 +1,24 @@
-// The output file on Windows: replaced whole, written in place, or written directly.
+// WindowsOutputSystem: what the Windows side does for the output; put_output builds the procedure.
 #pragma once
 
-#include <string>
-
-#include "platform/file_system.hpp"
+#include "platform/output_system.hpp"
 
 namespace luvic {
 
-// Standard output, written as it goes; refused when it is `template_file` itself.
-Opened<OutputFile> open_standard_output(FileIdentity template_file);
-
-// The output named by a wide path, put in place as plan_named_output says.
-Opened<OutputFile> create_named_output(const std::wstring& path);
-
-// How create_named_output would put the output in place, without making or changing anything.
-OutputPlan plan_named_output(const std::wstring& path);
+class WindowsOutputSystem final : public OutputSystem {
+ public:
+  OutputTarget examine(std::string_view name) override;
+  FileError predict_new_file(const OutputTarget& target) override;
+  FileError make_file(const OutputTarget& target) override;
+  void unmake_file(const OutputTarget& target) override;
+  void keep_made_file() override;
+  Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
+  Opened<SystemFile> open_target(const OutputTarget& target) override;
+  FileError lock(SystemFile& file) override;
+  FileStamp stamp_now(const OutputTarget& target) override;
+  FileError sync_directory(const OutputTarget& target) override;
+  bool same_file(const FileIdentity& a, const FileIdentity& b) override;
+  std::unique_ptr<InterruptHold> hold_interrupts() override;
+};
 
 }  // namespace luvic
