@@ -14,7 +14,8 @@ class MemorySource {
   MemorySource& operator=(const MemorySource&) = delete;
   virtual ~MemorySource() = default;
 
-  // A zeroed block of `bytes`, or null when it cannot be had.
+  // A block of `bytes`, or null when it cannot be had. Its bytes are not cleared: whoever
+  // reserves it writes each part before reading it.
   virtual std::unique_ptr<std::uint8_t[]> reserve(std::size_t bytes) = 0;
 };
 
