@@ -29,6 +29,8 @@ constexpr char kLineFeed = 10;
 constexpr std::size_t kValueColumn = 15;
 // Where an item's quoted value goes on, after "  line  10  Tuesday       \"".
 constexpr std::size_t kItemValueColumn = 27;
+// Where an in-place output's lines go on, under "    written in place, since".
+constexpr std::size_t kWayColumn = 6;
 // Where the text of a warning stands, after "    warning: ".
 constexpr std::size_t kNoteColumn = 13;
 
@@ -282,12 +284,13 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
                   ": replaced whole by a new file, synced before it takes the name");
       return;
     case OutputWay::in_place:
-      report.line("output         " + resolved(name, plan.path) + ": written in place, since " +
-                  plan.why);
+      report.line("output         " + resolved(name, plan.path) + ":");
+      // On lines of their own, so that the why is read whole.
+      report.line("    written in place, since " + plan.why, kWayColumn);
       report.line(
-          "               (the new text is made in full elsewhere first, then copied "
-          "over the old one under a lock)",
-          kValueColumn + 1);
+          "    (the new text is made in full elsewhere first, then copied over the old one "
+          "under a lock)",
+          kWayColumn);
       return;
     case OutputWay::direct:
       report.line("output         " + resolved(name, plan.path) +

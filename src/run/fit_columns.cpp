@@ -37,7 +37,18 @@ std::string fit_columns(std::string_view line, std::size_t indent, std::size_t c
     // Never broken inside the part's own leading blanks: they are its indentation.
     const std::size_t text_start = std::min(rest.find_first_not_of(' '), rest.size());
     std::size_t cut = rest.rfind(' ', offset_after(rest, room));
-    if (cut == std::string_view::npos || cut <= text_start) cut = rest.find(' ', text_start);
+    if (cut == std::string_view::npos || cut <= text_start) {
+      cut = rest.find(' ', text_start);
+    } else {
+      // A word that fits no line (a long path) stays with the text before it: moved on, it would
+      // only stand out alone.
+      const std::size_t next = cut + 1;
+      const std::size_t next_end = std::min(rest.find(' ', next), rest.size());
+      const std::size_t later_room = columns > indent ? columns - indent : 1;
+      if (characters(rest.substr(next, next_end - next)) > later_room) {
+        cut = next_end < rest.size() ? next_end : std::string_view::npos;
+      }
+    }
     if (cut == std::string_view::npos) {
       out.append(lead, ' ').append(rest).append("\n");
       return out;

@@ -11,8 +11,8 @@ inline constexpr std::size_t kReportColumns = 80;
 
 // `line` (UTF-8, one character a column) as one or more lines, each ending with "\n": broken at
 // the last blank that keeps a part within `columns` characters, that blank dropped, every part
-// after the first indented by `indent` blanks. A word longer than the room (a long path) stays
-// whole, on a part of its own.
+// after the first indented by `indent` blanks. A word that fits no part (a long path) stays whole,
+// after the text before it.
 std::string fit_columns(std::string_view line, std::size_t indent,
                         std::size_t columns = kReportColumns);
 
