@@ -135,7 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parsed.output_name.empty()) require(files.standard_output().empty());
 
   if (fake.terminal.is_present) {
-    require(fake.errors.written.empty());
+    // On a terminal, standard error gets only a failed run's reason line, after the picture.
+    const std::string& reason = fake.errors.written;
+    require(reason.empty() || (reason.starts_with("luvic: ") &&
+                               reason.find('\n') == reason.size() - 1 && printable_lines(reason)));
     std::size_t from = 0;
     for (std::size_t to : fake.terminal.paints) {
       require(

@@ -13,6 +13,7 @@
 #include "platform/cp437.hpp"
 #include "run/check_host_present.hpp"
 #include "run/configuration_items.hpp"
+#include "run/fit_columns.hpp"
 #include "run/utf8_letters.hpp"
 #include "run/version.hpp"
 #include "screen/console.hpp"
@@ -24,17 +25,36 @@ namespace {
 
 constexpr char kLineFeed = 10;
 
-// The report as it grows, with the count of what a run would miss or what looks wrong.
+// Where a file's name and what was found stand, after its label ("LUVIC.CFG      ").
+constexpr std::size_t kValueColumn = 15;
+// Where an item's quoted value goes on, after "  line  10  Tuesday       \"".
+constexpr std::size_t kItemValueColumn = 27;
+// Where an in-place output's lines go on, under "    written in place, since".
+constexpr std::size_t kWayColumn = 6;
+// Where the text of a warning stands, after "    warning: ".
+constexpr std::size_t kNoteColumn = 13;
+
+// The report as it grows, with the count of what a run would miss or what looks wrong. Every
+// line fits 80 columns: a longer one goes on in the next, indented to its text.
 class Report {
  public:
-  void line(const std::string& text) { text_ += text + "\n"; }
+  void line(const std::string& text, std::size_t indent = kValueColumn) {
+    text_ += fit_columns(text, indent);
+  }
+  // A shell command to copy as it stands: never broken.
+  void command(const std::string& text) { text_ += text + "\n"; }
   void warning(const std::string& text) {
-    line("    warning: " + text);
+    line("    warning: " + text, kNoteColumn);
     ++warnings_;
   }
   void missing(const std::string& text) {
-    line("    MISSING: " + text);
+    line("    MISSING: " + text, kNoteColumn);
     ++missing_;
+  }
+  // An output a run cannot write because it, or its file system, is read-only.
+  void read_only(const std::string& text) {
+    line("    read-only: " + text, kValueColumn);
+    ++read_only_;
   }
   // The program's own texts and names are code page 437; the report is UTF-8.
   static std::string shown(const ShortText& text) { return cp437_to_utf8(text.view()); }
@@ -42,12 +62,14 @@ class Report {
 
   int warnings() const { return warnings_; }
   int missing() const { return missing_; }
+  int read_only() const { return read_only_; }
   const std::string& text() const { return text_; }
 
  private:
   std::string text_;
   int warnings_ = 0;
   int missing_ = 0;
+  int read_only_ = 0;
 };
 
 // "not found (No such file or directory)": why a file cannot be opened, in the system's words.
@@ -118,13 +140,15 @@ void check_code_page(InputFile& file, const std::string& what, const std::string
     ++count;
   }
   if (first == 0) return;
+  // Shown as the editor shows it, but never with a raw control byte (a line feed of a file with
+  // Linux line ends) that would break the report's lines or reach the terminal.
   report.warning(what + " line " + std::to_string(first) + " is UTF-8 text: \"" +
-                 std::string(first_line.view()) + "\" reaches the host as " +
+                 printable_name(first_line.view()) + "\" reaches the host as " +
                  Report::quoted(first_line) +
                  (count > 1 ? " (" + std::to_string(count) + " such lines)" : ""));
-  report.line("             the host reads code page 437; convert the file with");
-  report.line("             iconv -f UTF-8 -t CP437 '" + path + "' > x.437 && mv x.437 '" + path +
-              "'");
+  report.line("             the host reads code page 437; convert the file with", kNoteColumn);
+  report.command("             iconv -f UTF-8 -t CP437 '" + path + "' > x.437 &&");
+  report.command("             mv x.437 '" + path + "'");
 }
 
 void check_configuration(FileSystem& files, RunState& state, Report& report) {
@@ -156,7 +180,8 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
     }
     const std::string number = std::to_string(item.line);
     report.line("  line " + std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number +
-                "  " + padded(std::string(item.name), 14) + Report::quoted(item.value));
+                    "  " + padded(std::string(item.name), 14) + Report::quoted(item.value),
+                kItemValueColumn);
     for (const std::string& warning : item_warnings(item)) {
       report.warning("line " + std::to_string(item.line) + " " + warning);
     }
@@ -243,21 +268,31 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
   }
   const OutputPlan plan = files.plan_output(state.typed_output_name.view());
   switch (plan.way) {
-    case OutputWay::refuse:
+    case OutputWay::refuse: {
       report.line("output         " + Report::shown(name));
-      report.missing("cannot be written (" + plan.error.reason +
-                     "): a run shows \"I/O error!...\" and keeps the old output");
+      const std::string why = "cannot be written (" + plan.error.reason +
+                              "): a run shows \"I/O error!...\" and keeps the old output";
+      const bool read_only = plan.error.kind == FileErrorKind::read_only ||
+                             plan.error.kind == FileErrorKind::read_only_file_system;
+      if (read_only) {
+        report.read_only(why);
+      } else {
+        report.missing(why);
+      }
       return;
+    }
     case OutputWay::replace:
       report.line("output         " + resolved(name, plan.path) +
                   ": replaced whole by a new file, synced before it takes the name");
       return;
     case OutputWay::in_place:
-      report.line("output         " + resolved(name, plan.path) + ": written in place, since " +
-                  plan.why);
+      report.line("output         " + resolved(name, plan.path) + ":");
+      // On lines of their own, so that the why is read whole.
+      report.line("    written in place, since " + plan.why, kWayColumn);
       report.line(
-          "               (the new text is made in full elsewhere first, then copied "
-          "over the old one under a lock)");
+          "    (the new text is made in full elsewhere first, then copied over the old one "
+          "under a lock)",
+          kWayColumn);
       return;
     case OutputWay::direct:
       report.line("output         " + resolved(name, plan.path) +
@@ -284,11 +319,15 @@ int check_setup(Arguments arguments, FileSystem& files) {
   check_template(files, state, report);
   check_output(files, state, report);
   report.line("");
-  if (report.warnings() == 0 && report.missing() == 0) {
+  const bool all_in_place =
+      report.warnings() == 0 && report.missing() == 0 && report.read_only() == 0;
+  if (all_in_place) {
     report.line("All is in place: a run finds everything it needs.");
   } else {
-    report.line(std::to_string(report.missing()) + " missing, " +
-                std::to_string(report.warnings()) + " warning(s).");
+    report.line(
+        std::to_string(report.missing()) + " missing, " +
+        (report.read_only() > 0 ? std::to_string(report.read_only()) + " read-only, " : "") +
+        std::to_string(report.warnings()) + " warning(s).");
     if (configuration_warned) {
       report.line("LUVIC.CFG is read by line position: one line too many or too few among the");
       report.line("names moves every later item. Look at the lines above the first warning.");
@@ -297,7 +336,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
 
   std::unique_ptr<OutputFile> out = files.create_output("");
   const bool written = out && out->write(report.text()) && out->commit();
-  return written && report.warnings() == 0 && report.missing() == 0 ? 0 : 1;
+  return written && all_in_place ? 0 : 1;
 }
 
 }  // namespace luvic

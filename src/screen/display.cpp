@@ -8,6 +8,7 @@
 
 #include "common/trim.hpp"
 #include "platform/cp437.hpp"
+#include "screen/below_picture.hpp"
 #include "screen/paint_screen.hpp"
 
 namespace luvic {
@@ -40,7 +41,7 @@ std::string Display::plain_lines() const {
 
 void Display::present() {
   if (mode_ == ScreenMode::cells) {
-    show_cells();
+    show_cells(console_.cursor());
     return;
   }
   if (mode_ != ScreenMode::painted) {
@@ -64,24 +65,26 @@ void Display::paint(bool last) {
   terminal_.write(bytes);
 }
 
-void Display::show_cells() {
+void Display::show_cells(CursorPosition cursor) {
   std::array<std::uint8_t, 2 * kVisibleCells> bytes;
   for (std::size_t i = 0; i < kVisibleCells; ++i) {
     bytes[2 * i] = screen_.cells[i].character;
     bytes[2 * i + 1] = screen_.cells[i].attribute;
   }
-  cell_console_->show(bytes, console_.cursor().column, console_.cursor().row);
+  cell_console_->show(bytes, cursor.column, cursor.row);
   if (console_.beeps() > beeps_sounded_) cell_console_->bell();
   beeps_sounded_ = console_.beeps();
 }
 
 void Display::finish() {
-  if (mode_ == ScreenMode::cells) {
-    show_cells();
-    return;
-  }
-  if (mode_ == ScreenMode::painted) {
-    paint(true);
+  if (mode_ != ScreenMode::plain) {
+    if (mode_ == ScreenMode::cells) {
+      show_cells(below_picture(screen_, terminal_.size(), console_.normal_attribute()));
+    } else {
+      paint(true);
+    }
+    // The cursor now stands where the prompt would go; the reason line takes that row.
+    if (!console_.reason_line().empty()) errors_.write(console_.reason_line());
     return;
   }
   const std::string lines = plain_lines();

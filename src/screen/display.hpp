@@ -21,9 +21,10 @@ class Display {
   // plain mode nothing is shown, but the lines so far are what an interrupt leaves on standard
   // error.
   void present();
-  // At the end of the run, whatever its ending: the last paint, which leaves the terminal's
-  // cursor below the picture (a console of cells: at the console's cursor), or the plain log's
-  // lines on standard error, trailing blanks trimmed, as UTF-8.
+  // At the end of the run, whatever its ending: the last paint or the last showing of the cells,
+  // which leaves the cursor below the picture, followed for a failed run by its reason line on
+  // standard error; or, in plain mode, the plain log's lines on standard error, trailing blanks
+  // trimmed, as UTF-8, the reason line after them.
   void finish();
 
   ScreenMode mode() const { return mode_; }
@@ -33,8 +34,8 @@ class Display {
   std::string plain_lines() const;
   // The screen as it stands; the last paint leaves the cursor below the picture.
   void paint(bool last);
-  // The visible cells written to the console of cells, its cursor at the console's.
-  void show_cells();
+  // The visible cells written to the console of cells, its cursor at `cursor`.
+  void show_cells(CursorPosition cursor);
 
   const TextScreen& screen_;
   const Console& console_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/cp437.hpp"
+#include "screen/below_picture.hpp"
 
 namespace luvic {
 
@@ -36,22 +37,6 @@ int visible(int terminal_extent, int screen_extent) {
   return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
 }
 
-// A cell that shows nothing but the normal background: a blank glyph (0, 32 or 255) on it.
-bool blank_in(const ScreenCell& cell, TextAttribute normal) {
-  const bool blank_glyph = cell.character == 0 || cell.character == ' ' || cell.character == 255;
-  return blank_glyph && ((cell.attribute ^ normal) & 0x70) == 0;
-}
-
-// 1-based: the last of the first `rows` rows holding anything but blanks, or 0.
-int last_shown_row(const TextScreen& screen, int rows, int columns, TextAttribute normal) {
-  for (int row = rows; row >= 1; --row) {
-    for (int column = 0; column < columns; ++column) {
-      if (!blank_in(screen.at(column, row - 1), normal)) return row;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 int ansi_foreground(TextAttribute attribute) {
@@ -81,18 +66,11 @@ std::string paint_screen(const TextScreen& screen, CursorPosition cursor, Termin
     }
   }
   if (style.colours) out += "\x1b[0m";
-  if (!style.below_picture) {
-    append_move(out, std::min(cursor.row, rows), std::min(cursor.column, columns));
-    return out;
-  }
-  const int below = last_shown_row(screen, rows, columns, style.normal) + 1;
-  const int terminal_rows = size.rows > 0 ? size.rows : kScreenRows;
-  if (below <= terminal_rows) {
-    append_move(out, below, 1);
+  if (style.below_picture) {
+    const CursorPosition below = below_picture(screen, size, style.normal);
+    append_move(out, below.row, below.column);
   } else {
-    // The bottom row is taken: the picture scrolls up a row to free it.
-    append_move(out, terminal_rows, 1);
-    out += "\x1b[S";
+    append_move(out, std::min(cursor.row, rows), std::min(cursor.column, columns));
   }
   return out;
 }

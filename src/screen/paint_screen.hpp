@@ -18,9 +18,8 @@ int ansi_background(TextAttribute attribute);
 struct PaintStyle {
   // False when the user asked for no colours: the glyphs alone, no colour escape at all.
   bool colours = true;
-  // The last paint of a run: the terminal cursor goes to column 1 of the first row below the
-  // last row that is not blank in the background of `normal` (scrolling once when the terminal
-  // has no such row), so that the shell's prompt does not cover the picture.
+  // The last paint of a run: the terminal cursor goes below the picture (below_picture), so
+  // that the shell's prompt does not cover it.
   bool below_picture = false;
   TextAttribute normal = 7;
 };

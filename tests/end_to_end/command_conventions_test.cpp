@@ -8,6 +8,7 @@
 
 #include "end_to_end/luvic_run.hpp"
 #include "end_to_end/run_command.hpp"
+#include "support/wide_lines.hpp"
 
 namespace luvic {
 namespace {
@@ -53,6 +54,7 @@ TEST_F(CommandConventionsTest, HelpIsPrintedOnStandardOutputAnywhere) {
     EXPECT_NE(result.out.find("Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]"), std::string::npos)
         << result.out;
     EXPECT_EQ(result.err, "") << help;
+    EXPECT_EQ(testing_support::lines_wider_than(result.out, 80), std::vector<std::string>{});
   }
   EXPECT_TRUE(fs::is_empty(empty));
 }
@@ -107,6 +109,24 @@ TEST_F(CommandConventionsTest, CheckFindsNamesAsARunDoes) {
             std::string::npos)
       << check.out;
   EXPECT_TRUE(fs::is_empty(host_ / "out"));
+}
+
+// Every fault at once, with the names as the system finds them: each line still fits a terminal
+// of 80 columns, and the read-only output is called so.
+TEST_F(CommandConventionsTest, CheckOfABrokenSetUpFitsEightyColumns) {
+  fs::remove(host_ / "TSTHOST.DMS");
+  fs::rename(host_ / "TAGLINES.TXT", host_ / "taglines.old");
+  std::ofstream(host_ / "LUVIC.TXT", std::ios::binary) << "M\xC3\xA4rz $A\nnext\n";
+  std::ofstream(host_ / "TSTLUVIC.TXT", std::ios::binary) << "old\r\n";
+  fs::permissions(host_ / "TSTLUVIC.TXT",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  testing::CommandResult check = luvic({"--check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(testing_support::lines_wider_than(check.out, 80), std::vector<std::string>{})
+      << check.out;
+  EXPECT_NE(check.out.find("\n    read-only: "), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("\n1 missing, 1 read-only, 3 warning(s).\n"), std::string::npos)
+      << check.out;
 }
 
 }  // namespace

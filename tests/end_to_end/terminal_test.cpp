@@ -1,4 +1,5 @@
-// The screen luvic paints on a real 80x25 terminal (tmux), read back glyph by glyph with colours.
+// The screen luvic paints on a real terminal (tmux, 80x25 unless told), read back glyph by glyph
+// with colours.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -54,8 +55,8 @@ std::string glyph_range(const std::string& line, int from, int count) {
 
 // Compares each span with the pane; a failure names the span and shows the row's text.
 void expect_spans(const Pane& pane, const std::vector<Span>& spans) {
-  ASSERT_EQ(pane.rows.size(), 25u);
   for (const Span& span : spans) {
+    ASSERT_LT(span.row, static_cast<int>(pane.rows.size())) << span.text;
     std::vector<std::string> glyphs = glyphs_of(span.text);
     const int count = static_cast<int>(glyphs.size());
     std::ostringstream where;
@@ -74,7 +75,19 @@ void expect_spans(const Pane& pane, const std::vector<Span>& spans) {
   }
 }
 
-// The screen of every run that gets past the host check: title bar, grid, footer, info window.
+// The spans as a terminal of `size` shows them: its first rows and columns, nothing wrapped.
+std::vector<Span> clipped(const std::vector<Span>& spans, PaneSize size) {
+  std::vector<Span> shown;
+  for (Span span : spans) {
+    if (span.row >= size.rows || span.column >= size.columns) continue;
+    span.text = glyph_range(span.text, 0, size.columns - span.column);
+    shown.push_back(span);
+  }
+  return shown;
+}
+
+// The screen of every run that gets past the host check: title bar, grid, footer, info window;
+// its last row is where a failed run's reason line goes.
 std::vector<Span> frame_spans() {
   std::vector<Span> spans = {
       {1, 0, kGridTop, kBlue, kBlack},
@@ -96,7 +109,6 @@ std::vector<Span> frame_spans() {
       {15, 16, glyph_range(kGridMiddle, 16, 51), kDarkGrey, kBlack},
       {17, 0, kGridMiddle, kBlue, kBlack},
       {23, 0, kFooter, kWhite, kBlue},
-      {24, 0, std::string(80, ' '), kLightGrey, kBlack},
   };
   return spans;
 }
@@ -125,6 +137,7 @@ std::vector<Span> completed_spans(const std::string& date_line, const std::strin
       {21, 2, glyph_range(kGridMiddle, 2, 78), kDarkGrey, kBlack},
       {22, 0, "\u2514", kDarkGrey, kBlack},
       {22, 1, glyph_range(kGridBottom, 1, 79), kBlue, kBlack},
+      {24, 0, std::string(80, ' '), kLightGrey, kBlack},
   };
   spans.insert(spans.end(), more.begin(), more.end());
   return spans;
@@ -138,8 +151,8 @@ class Terminal : public testing::Test {
 
   // Runs luvic in tmux and reads back the pane once it has ended.
   Pane run(const std::vector<std::string>& arguments = {}, const std::string& term = "xterm",
-           const Environment& environment = {}) {
-    TmuxSession session(dir_, arguments, term, environment);
+           const Environment& environment = {}, PaneSize size = {}) {
+    TmuxSession session(dir_, arguments, term, environment, size);
     EXPECT_TRUE(session.wait_until_ended()) << "luvic did not end";
     EXPECT_EQ(session.exit_status(), 0);
     return session.capture();
@@ -148,6 +161,21 @@ class Terminal : public testing::Test {
   Environment frozen_clock(const char* when) {
     std::optional<Environment> faked = faketime_environment(when);
     return faked.value_or(Environment{});
+  }
+
+  // After the picture of a failed run, on the row where the prompt would have gone: which file
+  // and why, in the system's words; the prompt goes on the row below it.
+  void expect_reason_line(const Pane& pane, int row, const std::string& file,
+                          const std::string& why) {
+    EXPECT_EQ(pane.text(row), padded("luvic: " + (dir_ / file).string() + ": " + why))
+        << "row " << row;
+    EXPECT_EQ(pane.cursor_column, 1);
+    EXPECT_EQ(pane.cursor_row, row + 2);
+  }
+
+  static std::string padded(std::string text) {
+    text.resize(std::max<std::size_t>(text.size(), 80), ' ');
+    return text;
   }
 
   RunDirectory dir_ = RunDirectory::with_examples();
@@ -172,6 +200,29 @@ TEST_P(PaintedTerminal, NormalRunPaintsTheWholeInformationScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TermValues, PaintedTerminal, testing::Values("xterm", "screen"));
+
+// A terminal shorter or narrower than the picture shows its first rows and columns; the picture
+// never scrolls, so the title bar with the date, time and version stays in view, and the prompt
+// goes to the terminal's last row.
+class SmallTerminal : public Terminal, public testing::WithParamInterface<PaneSize> {};
+
+TEST_P(SmallTerminal, KeepsThePictureInPlace) {
+  if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
+  dir_.write("TAGLINES.TXT", kTagline + "\r\n");
+  const PaneSize size = GetParam();
+  Pane pane = run({}, "xterm", frozen_clock(kFriday), size);
+  ASSERT_EQ(pane.rows.size(), static_cast<std::size_t>(size.rows));
+  expect_spans(
+      pane, clipped(completed_spans(" Friday, 5 March 2027", "09:05:03", kTagline + "..."), size));
+  EXPECT_EQ(pane.cursor_column, 1);
+  EXPECT_EQ(pane.cursor_row, size.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, testing::Values(PaneSize{80, 24}, PaneSize{60, 20}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.columns) + "x" +
+                                  std::to_string(info.param.rows);
+                         });
 
 TEST_F(Terminal, NewYearsDayShowsThePickedTaglineWhileTheFileGetsTheGreeting) {
   if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
@@ -234,12 +285,10 @@ TEST_F(Terminal, MissingConfigurationLeavesItsMessageOnABlackScreen) {
                          {0, 0, std::string(80, ' '), kBlack, kBlack},
                          {1, 0, std::string(kBannerText), kLightGrey, kBlack},
                          {2, 0, "  LUVIC.CFG not found!", kLightGrey, kBlack},
-                         {3, 0, std::string(80, ' '), kBlack, kBlack},
                          {12, 0, std::string(80, ' '), kBlack, kBlack},
                          {24, 0, std::string(80, ' '), kBlack, kBlack},
                      });
-  EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 4);
+  expect_reason_line(pane, 3, "LUVIC.CFG", "No such file or directory");
 }
 
 TEST_F(Terminal, MissingHostLeavesItsMessageOnABlackScreen) {
@@ -248,33 +297,31 @@ TEST_F(Terminal, MissingHostLeavesItsMessageOnABlackScreen) {
   expect_spans(pane, {
                          {1, 0, std::string(kBannerText), kLightGrey, kBlack},
                          {2, 0, "  Requires TSTHOST...", kLightGrey, kBlack},
-                         {3, 0, std::string(80, ' '), kBlack, kBlack},
                      });
-  EXPECT_EQ(pane.cursor_row, 4);
+  expect_reason_line(pane, 3, "TSTHOST.EXE", "No such file or directory");
 }
 
+// A terminal of 26 rows has room below the picture for the reason line and the prompt.
 TEST_F(Terminal, MissingMessageBaseWritesOverTheGrid) {
   dir_.remove("TSTHOST.DMS");
-  Pane pane = run();
+  Pane pane = run({}, "xterm", {}, {80, 26});
   std::vector<Span> spans = frame_spans();
   spans.push_back({0, 0, kTitleLine, kWhite, kRed});
   spans.push_back({3, 0, "  TSTHOST.DMS not found!", kLightGrey, kBlack});
   spans.push_back({3, 24, glyph_range(kGridMiddle, 24, 56), kBlue, kBlack});
   spans.push_back({8, 16, std::string(48, ' '), kWhite, kCyan});
   expect_spans(pane, spans);
-  EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 25);
+  expect_reason_line(pane, 24, "TSTHOST.DMS", "No such file or directory");
 }
 
 TEST_F(Terminal, MissingTemplateShowsNotFoundInTheInfoWindow) {
   dir_.remove("LUVIC.TXT");
-  Pane pane = run();
+  Pane pane = run({}, "xterm", {}, {80, 26});
   std::vector<Span> spans = frame_spans();
   spans.push_back({12, 38, std::string(4, ' '), kWhite, kCyan});
   spans.push_back({12, 42, "NOT found!!!", kBlack, kCyan});
   expect_spans(pane, spans);
-  EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 25);
+  expect_reason_line(pane, 24, "LUVIC.TXT", "No such file or directory");
   EXPECT_FALSE(dir_.exists("TSTLUVIC.TXT"));
 }
 
@@ -289,11 +336,9 @@ TEST_F(Terminal, OutputThatCannotBeReplacedShowsTheIoErrorAndScrolls) {
                          {21, 0, "\u2514", kDarkGrey, kBlack},
                          {22, 0, std::string(kIoError), kLightGrey, kBlack},
                          {22, 16, glyph_range(kFooter, 16, 64), kWhite, kBlue},
-                         {23, 0, std::string(80, ' '), kLightGrey, kBlack},
                          {24, 0, std::string(80, ' '), kLightGrey, kBlack},
                      });
-  EXPECT_EQ(pane.cursor_column, 1);
-  EXPECT_EQ(pane.cursor_row, 24);
+  expect_reason_line(pane, 23, "TSTLUVIC.TXT", "The file is read-only");
   EXPECT_EQ(dir_.read("TSTLUVIC.TXT"), "kept\r\n");
 }
 

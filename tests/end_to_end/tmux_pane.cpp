@@ -132,7 +132,7 @@ Pane parse_pane(std::string_view captured) {
 bool TmuxSession::available() { return access(kTmux, X_OK) == 0; }
 
 TmuxSession::TmuxSession(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                         const std::string& term, const Environment& environment)
+                         const std::string& term, const Environment& environment, PaneSize size)
     : socket_((scratch_ / "tmux.socket").string()) {
   Environment settings = luvic_environment(environment);
   settings["TERM"] = term;
@@ -146,8 +146,9 @@ TmuxSession::TmuxSession(const RunDirectory& directory, const std::vector<std::s
   command += "; echo $? > " + shell_quoted((scratch_ / "status").string());
   command += "; printf '\\033]2;" + std::string(kEndedTitle) + "\\033\\\\'; exec sleep 120";
 
-  ProcessResult started = tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-                                "-c", directory.path().string(), command});
+  ProcessResult started =
+      tmux({"-f", "/dev/null", "new-session", "-d", "-x", std::to_string(size.columns), "-y",
+            std::to_string(size.rows), "-c", directory.path().string(), command});
   if (started.exit_status != 0) {
     throw std::runtime_error("tmux new-session failed: " + started.err);
   }

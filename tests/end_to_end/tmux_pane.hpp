@@ -1,7 +1,8 @@
-// luvic run on a real terminal: a detached tmux session of 80x25, its pane read back.
+// luvic run on a real terminal: a detached tmux session (80x25 unless told), its pane read back.
 #pragma once
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +37,23 @@ Pane parse_pane(std::string_view captured);
 // Splits UTF-8 text into its characters, one per cell.
 std::vector<std::string> glyphs_of(std::string_view utf8);
 
+// A pane's width and height.
+struct PaneSize {
+  int columns = 80;
+  int rows = 25;
+  friend void PrintTo(const PaneSize& size, std::ostream* os) {
+    *os << size.columns << "x" << size.rows;
+  }
+};
+
 class TmuxSession {
  public:
   static bool available();
 
   // Starts luvic in `directory` on a fresh tmux server with the given TERM and environment
-  // (added to base_environment()).
+  // (added to base_environment()), in a pane of `size`.
   TmuxSession(const RunDirectory& directory, const std::vector<std::string>& arguments,
-              const std::string& term, const Environment& environment = {});
+              const std::string& term, const Environment& environment = {}, PaneSize size = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -17,7 +17,7 @@
 namespace {
 
 // The arguments after the program's own name, each as code page 437 bytes, as the host's world
-// passes them; a character that has no such byte becomes "?".
+// passes them; a character that has no such byte becomes one no name can hold.
 std::vector<std::string> command_line_arguments() {
   std::vector<std::string> arguments;
   int count = 0;

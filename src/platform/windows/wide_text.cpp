@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/cp437.hpp"
+#include "platform/windows_name.hpp"
 
 namespace luvic {
 
@@ -92,7 +93,7 @@ std::string cp437_from_wide(std::wstring_view text) {
         return;
       }
     }
-    bytes += '?';
+    bytes += kNoSuchCharacter;
   });
   return bytes;
 }

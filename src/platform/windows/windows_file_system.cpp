@@ -7,6 +7,7 @@
 #include "platform/put_output.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
+#include "platform/windows_name.hpp"
 
 namespace luvic {
 
@@ -19,9 +20,19 @@ struct OpenedFile {
   FileError error;
 };
 
+// A name Windows would take for another file than the one meant (a stream), or that holds a
+// character it cannot: refused here as the invalid name it is, before the system sees it.
+FileError invalid_name(std::string_view name) {
+  return about(error_from_code(ERROR_INVALID_NAME), wide_path(name));
+}
+
 OpenedFile open_for_reading(std::string_view name) {
-  const std::wstring path = wide_path(name);
   OpenedFile opened;
+  if (!usable_windows_name(name)) {
+    opened.error = invalid_name(name);
+    return opened;
+  }
+  const std::wstring path = wide_path(name);
   opened.handle = OwnedHandle(CreateFileW(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -128,15 +139,19 @@ Opened<RecordFile> WindowsFileSystem::open_records(std::string_view name) {
 
 Opened<OutputFile> WindowsFileSystem::create_output(std::string_view name,
                                                     FileIdentity template_file) {
+  if (!name.empty() && !usable_windows_name(name)) return invalid_name(name);
   return create_output_file(output_system_, name, template_file);
 }
 
 OutputPlan WindowsFileSystem::plan_output(std::string_view name) {
+  if (!name.empty() && !usable_windows_name(name)) {
+    return {OutputWay::refuse, "", "", invalid_name(name)};
+  }
   return plan_output_file(output_system_, name);
 }
 
 std::string WindowsFileSystem::locate(std::string_view name) {
-  if (name.empty()) return std::string();
+  if (name.empty() || !usable_windows_name(name)) return std::string();
   const std::wstring path = wide_path(name);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -40,6 +40,8 @@ WindowsTerminal::WindowsTerminal() {
   top_ = info.srWindow.Top;
   buffer_columns_ = info.dwSize.X;
   buffer_rows_ = info.dwSize.Y;
+  rows_ = std::min(info.srWindow.Bottom - info.srWindow.Top + 1, buffer_rows_ - top_);
+  columns_ = buffer_columns_ - left_;
 }
 
 WindowsTerminal::~WindowsTerminal() {
@@ -79,9 +81,10 @@ void WindowsTerminal::show(std::span<const std::uint8_t> cells, int column, int 
   WriteConsoleOutputW(console_, buffer.data(),
                       {static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, {0, 0}, &region);
   // In a console smaller than the screen, a cursor beyond it goes to its last row or column, not
-  // back over what was shown.
+  // back over what was shown; below the picture it may go as far as a taller window reaches.
   const int x = std::min(left_ + std::clamp(column, 1, kScreenColumns) - 1, buffer_columns_ - 1);
-  const int y = std::min(top_ + std::clamp(row, 1, kScreenRows) - 1, buffer_rows_ - 1);
+  const int y =
+      std::min(top_ + std::clamp(row, 1, std::max(rows_, kScreenRows)) - 1, buffer_rows_ - 1);
   SetConsoleCursorPosition(console_, {static_cast<SHORT>(x), static_cast<SHORT>(y)});
 }
 

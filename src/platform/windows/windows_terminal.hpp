@@ -14,9 +14,11 @@ class WindowsTerminal final : public Terminal, public CellConsole {
   ~WindowsTerminal() override;
 
   bool present() override { return console_ != nullptr; }
-  // A console of cells is shown by its cells alone: it has no terminal type, size or bytes.
+  // A console of cells is shown by its cells alone: it has no terminal type or bytes. Its size
+  // tells how far below the picture the run may leave the cursor: the visible window's rows from
+  // the run's start on, and the buffer's columns (all that a showing writes), within the buffer.
   Type type() override { return {}; }
-  TerminalSize size() override { return {}; }
+  TerminalSize size() override { return {rows_, columns_}; }
   void write(std::string_view) override {}
   // Nothing to set: the console's own colours are never changed, only cells.
   void set_interrupt_text(std::string_view) override {}
@@ -26,7 +28,8 @@ class WindowsTerminal final : public Terminal, public CellConsole {
   // attribute of the cell under it.
   ConsoleStart start() override;
   // The cells from the visible window's top-left as it was at the start, clipped to the
-  // console's buffer, in one write; then the console's cursor.
+  // console's buffer, in one write; then the console's cursor, which may stand below the 25th
+  // row, within the window.
   void show(std::span<const std::uint8_t> cells, int column, int row) override;
   // What the console does for BEL.
   void bell() override;
@@ -37,6 +40,8 @@ class WindowsTerminal final : public Terminal, public CellConsole {
   short top_ = 0;
   short buffer_columns_ = 0;
   short buffer_rows_ = 0;
+  int rows_ = 0;     // the visible window's, from its top on, within the buffer
+  int columns_ = 0;  // the buffer's, from the window's left on
 };
 
 class WindowsErrorStream final : public ErrorStream {

@@ -178,7 +178,13 @@ TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
   FileFlag flag(c.on_directory ? dir.path() : dir / "TSTLUVIC.TXT", c.flag);
   if (!flag.set()) GTEST_SKIP() << "cannot set the attribute here (needs root and ext4 or alike)";
   ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
-  EXPECT_NE(check.out.find(c.check_says), std::string::npos) << check.out;
+  // The report breaks its lines at 80 columns: read as one line of words.
+  std::string words;
+  for (char ch : check.out) {
+    const bool blank = ch == ' ' || ch == '\n';
+    if (!blank || (!words.empty() && words.back() != ' ')) words += blank ? ' ' : ch;
+  }
+  EXPECT_NE(words.find(c.check_says), std::string::npos) << check.out;
   ProcessResult run = run_luvic(dir);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, c.refused ? io_error(dir, "TSTLUVIC.TXT", c.refused) : "");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/wide_lines.hpp"
 
 namespace luvic {
 namespace {
@@ -176,12 +177,28 @@ std::vector<std::string> with_line_changed(std::size_t index, std::string line) 
 class CheckSetupBrokenTest : public CheckSetupTest,
                              public ::testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhat) {
+// The report with each line end and the indentation after it as one blank: a text found in it
+// may have been broken over lines to fit the terminal.
+std::string joined(const std::string& report) {
+  std::string out;
+  for (std::size_t i = 0; i < report.size(); ++i) {
+    if (report[i] != '\n') {
+      out += report[i];
+      continue;
+    }
+    out += ' ';
+    while (i + 1 < report.size() && report[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
+TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhatWithinEightyColumns) {
   GetParam().change(files);
   EXPECT_EQ(check(), 1) << report();
-  EXPECT_NE(report().find(GetParam().expected), std::string::npos)
+  EXPECT_NE(joined(report()).find(GetParam().expected), std::string::npos)
       << GetParam().expected << "\nin:\n"
       << report();
+  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
 }
 
 const BrokenCase kBrokenCases[] = {
@@ -207,6 +224,10 @@ const BrokenCase kBrokenCases[] = {
     {"Utf8Template",
      [](FakeFileSystem& f) { f.add_file("LUVIC.TXT", "Gr\xC3\xBC\xC3\x9F\x65 $d\r\n"); },
      "iconv -f UTF-8 -t CP437 'LUVIC.TXT'"},
+    // The line feeds of Linux line ends are shown as their glyphs, never as line ends.
+    {"Utf8TemplateWithLineFeeds",
+     [](FakeFileSystem& f) { f.add_file("LUVIC.TXT", "M\xC3\xA4rz\nnext\n"); },
+     "the template's line 1 is UTF-8 text: \"M\u00E4rz\u25D9next\u25D9\" reaches the host"},
     {"LineFeedLineEndsMakeOneLine",
      [](FakeFileSystem& f) {
        std::string text;
@@ -262,11 +283,28 @@ const BrokenCase kBrokenCases[] = {
        f.add_file("TSTLUVIC.TXT", "old");
        f.make_read_only("TSTLUVIC.TXT");
      },
-     "MISSING: cannot be written (The file is read-only): a run shows \"I/O error!...\""},
+     "read-only: cannot be written (The file is read-only): a run shows \"I/O error!...\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read-only output is there, just not writable: the report says so, not that it is missing.
+TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {
+  files.add_file("TSTLUVIC.TXT", "old");
+  files.make_read_only("TSTLUVIC.TXT");
+  EXPECT_EQ(check(), 1) << report();
+  EXPECT_EQ(report().find("MISSING"), std::string::npos) << report();
+  EXPECT_NE(report().find("output         TSTLUVIC.TXT\n    read-only: "), std::string::npos)
+      << report();
+  EXPECT_NE(report().find("\n0 missing, 1 read-only, 0 warning(s).\n"), std::string::npos)
+      << report();
+}
+
+TEST_F(CheckSetupTest, CleanReportFitsEightyColumns) {
+  EXPECT_EQ(check(), 0) << report();
+  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
+}
 
 TEST_F(CheckSetupTest, MissingConfigurationStillReportsTheOtherFiles) {
   files.remove("LUVIC.CFG");

@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "run/run_program.hpp"
+#include "support/wide_lines.hpp"
 
 namespace luvic {
 namespace {
@@ -98,6 +99,7 @@ TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
     }
     EXPECT_TRUE(fake.terminal.written.empty());
     EXPECT_TRUE(fake.errors.written.empty());
+    EXPECT_EQ(testing_support::lines_wider_than(out, 80), std::vector<std::string>{});
   }
 }
 

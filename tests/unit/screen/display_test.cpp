@@ -83,8 +83,9 @@ TEST_F(DisplayTest, BeepsSoundOnceAfterThePaintThatFollowsThem) {
   EXPECT_EQ(std::count(terminal_.written.begin(), terminal_.written.end(), '\a'), 1);
 }
 
-// A console of cells (Windows) gets the cells themselves at each wait and at the end, its cursor
-// where the console's is, whatever TERM says; nothing goes to the terminal or standard error.
+// A console of cells (Windows) gets the cells themselves at each wait and at the end, whatever
+// TERM says: at a wait its cursor where the console's is, at the end below the picture, so that a
+// batch file's next line does not cover it; nothing goes to the terminal or standard error.
 TEST_F(DisplayTest, CellConsoleIsShownItsCellsAtEachPresentAndAtTheEnd) {
   terminal_.has_cell_console = true;
   terminal_.terminal_type = {false, ""};
@@ -105,11 +106,69 @@ TEST_F(DisplayTest, CellConsoleIsShownItsCellsAtEachPresentAndAtTheEnd) {
   EXPECT_EQ(shown[1].cells[2 * 80], 'x');
   EXPECT_EQ(shown[0].column, 1);
   EXPECT_EQ(shown[0].row, 2);
-  EXPECT_EQ(shown[1].column, 2);
-  EXPECT_EQ(shown[1].row, 2);
+  EXPECT_EQ(shown[1].column, 1);
+  EXPECT_EQ(shown[1].row, 3);
   EXPECT_EQ(terminal_.cells.bells, 1);
   EXPECT_EQ(terminal_.written, "");
   EXPECT_EQ(errors_.written, "");
+}
+
+// The console of cells ends its run the way a painted terminal does: the cursor on the first row
+// below the last one not blank in the normal colours, or on the console's last row.
+TEST_F(DisplayTest, CellConsoleEndsWithItsCursorBelowThePicture) {
+  struct Case {
+    int last_row;  // 1-based, the last row holding anything
+    int console_rows;
+    int cursor_row;
+  };
+  for (const Case c : {Case{24, 25, 25}, Case{25, 25, 25}, Case{25, 30, 26}, Case{3, 25, 4}}) {
+    TextScreen screen;
+    Console console(screen, 7, {5, 7});
+    screen.cells[TextScreen::index(10, c.last_row - 1)] = {'x', 7};
+    FakeTerminal terminal;
+    terminal.has_cell_console = true;
+    terminal.terminal_size = {c.console_rows, 80};
+    Display(screen, console, terminal, errors_).finish();
+    ASSERT_EQ(terminal.cells.shown.size(), 1u);
+    EXPECT_EQ(terminal.cells.shown[0].column, 1) << c.last_row << " " << c.console_rows;
+    EXPECT_EQ(terminal.cells.shown[0].row, c.cursor_row) << c.last_row << " " << c.console_rows;
+  }
+}
+
+// A failed run on a terminal says which file and why after the picture, on standard error (the
+// terminal, unless redirected), where the prompt would have gone; the picture is left as it is.
+TEST_F(DisplayTest, ReasonLineFollowsThePictureOnATerminalAndOnAConsoleOfCells) {
+  for (const bool cells : {false, true}) {
+    TextScreen screen;
+    Console console(screen, 7, {1, 1});
+    console.message_line("  LUVIC.CFG not found!");
+    console.log_reason({FileErrorKind::refused, "Permission denied", "/srv/LUVIC.CFG"});
+    FakeTerminal terminal;
+    terminal.is_present = !cells;
+    terminal.has_cell_console = cells;
+    FakeErrorStream errors;
+    Display(screen, console, terminal, errors).finish();
+    EXPECT_EQ(errors.written, "luvic: /srv/LUVIC.CFG: Permission denied\n") << cells;
+    if (cells) {
+      ASSERT_EQ(terminal.cells.shown.size(), 1u);
+      EXPECT_EQ(terminal.cells.shown[0].row, 2);
+    } else {
+      TerminalEmulator shown(25, 80);
+      shown.feed(terminal.written);
+      EXPECT_EQ(shown.at(2, 0).glyph, "L");
+      EXPECT_EQ(shown.cursor_row(), 2);
+      EXPECT_EQ(shown.cursor_column(), 1);
+    }
+  }
+}
+
+// A run that ends well has no reason line.
+TEST_F(DisplayTest, NormalEndOnATerminalWritesNothingToStandardError) {
+  terminal_.is_present = true;
+  Display display(screen_, console_, terminal_, errors_);
+  display.finish();
+  EXPECT_EQ(errors_.written, "");
+  EXPECT_NE(terminal_.written, "");
 }
 
 TEST_F(DisplayTest, NoColourTerminalGetsTheGlyphsWithoutColours) {

@@ -135,7 +135,8 @@ TEST_F(RunFixture, TemplateMissingIsShownBeforeTheToneWaits) {
           fake_.memory});
   EXPECT_NE(speaker.painted_at_wait.find("NOT found!!!"), std::string::npos);
   EXPECT_EQ(fake_.terminal.paints.size(), 2u);  // before the wait, and at the end
-  EXPECT_EQ(fake_.errors.written, "");
+  EXPECT_EQ(fake_.errors.written, "luvic: LUVIC.TXT: No such file or directory\n")
+      << "the reason line, after the picture";
 }
 
 TEST_F(RunFixture, TemplateMissingWithoutTerminalIsAPlainLine) {
@@ -165,7 +166,7 @@ namespace {
 
 // On a console of cells the run starts where the console's cursor stands, in the colour under it
 // without blink (the messages before the header show it), and the console is shown the very cells
-// the run ends with.
+// the run ends with, its cursor below them and the reason line there.
 TEST_F(RunFixture, CellConsoleStartsAtItsCursorInItsColourAndIsShownTheFinalCells) {
   fake_.terminal.has_cell_console = true;
   fake_.terminal.cells.at_start = {5, 10, 0x9E};  // blinking yellow on blue
@@ -182,10 +183,10 @@ TEST_F(RunFixture, CellConsoleStartsAtItsCursorInItsColourAndIsShownTheFinalCell
     ASSERT_EQ(last.cells[2 * i], at_end.screen.cells[i].character) << "cell " << i;
     ASSERT_EQ(last.cells[2 * i + 1], at_end.screen.cells[i].attribute) << "cell " << i;
   }
-  EXPECT_EQ(last.column, at_end.cursor.column);
-  EXPECT_EQ(last.row, at_end.cursor.row);
+  EXPECT_EQ(last.column, 1);
+  EXPECT_EQ(last.row, 25) << "the cleared screen's black is not the console's blue: all shown";
   EXPECT_EQ(fake_.terminal.written, "");
-  EXPECT_EQ(fake_.errors.written, "");
+  EXPECT_EQ(fake_.errors.written, "luvic: LUVIC.CFG: No such file or directory\n");
 }
 
 }  // namespace

@@ -224,12 +224,12 @@ struct BelowCase {
   int last_row;  // 1-based: the last row holding anything, 0 for none
   int terminal_rows;
   int cursor_row;  // where the prompt goes
-  int scrolls;
 };
 
 class BelowPicture : public ::testing::TestWithParam<BelowCase> {};
 
-// The shell's prompt comes after the run: it must not cover what the run left on the screen.
+// The shell's prompt comes after the run: it must not cover what the run left on the screen, and
+// the picture never scrolls, even on a terminal shorter than it.
 TEST_P(BelowPicture, TheLastPaintLeavesTheCursorUnderTheLastRowShown) {
   const BelowCase& c = GetParam();
   TextScreen screen;
@@ -242,17 +242,20 @@ TEST_P(BelowPicture, TheLastPaintLeavesTheCursorUnderTheLastRowShown) {
   EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
   EXPECT_EQ(terminal.cursor_row(), c.cursor_row);
   EXPECT_EQ(terminal.cursor_column(), 1);
-  EXPECT_EQ(terminal.scrolls(), c.scrolls);
+  EXPECT_EQ(terminal.scrolls(), 0);
   EXPECT_TRUE(terminal.colours_are_default());
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Rows, BelowPicture, ::testing::Values(
-    BelowCase{"FooterRowLeavesTheBottomRow", 24, 25, 25, 0},
-    BelowCase{"BottomRowTakenScrollsOnce", 25, 25, 25, 1},
-    BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26, 0},
-    BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4, 0},
-    BelowCase{"NothingShownGoesToTheTop", 0, 25, 1, 0}),
+    BelowCase{"FooterRowLeavesTheBottomRow", 24, 25, 25},
+    BelowCase{"BottomRowTakenStaysOnItWithoutScrolling", 25, 25, 25},
+    BelowCase{"ShorterTerminalKeepsItsTitleBarInView", 24, 24, 24},
+    BelowCase{"TerminalOf20RowsEndsOnItsLastRow", 20, 20, 20},
+    BelowCase{"RowsBeyondTheTerminalDoNotCount", 22, 20, 1},
+    BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26},
+    BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4},
+    BelowCase{"NothingShownGoesToTheTop", 0, 25, 1}),
     CaseName());
 // clang-format on
 

@@ -1,0 +1,16 @@
+// below_picture: where a run leaves the cursor, so that what follows it never covers the picture.
+#pragma once
+
+#include "platform/terminal.hpp"
+#include "screen/console.hpp"
+#include "screen/text_screen.hpp"
+
+namespace luvic {
+
+// Column 1 of the first row below the last of the shown rows (the first `size.rows`, at most 25;
+// 0 taken as 25) holding a cell that is not blank in the background of `normal`; column 1 of the
+// terminal's last row when it has no row below that one. Only the first `size.columns` columns
+// count. The picture is never scrolled to make room.
+CursorPosition below_picture(const TextScreen& screen, TerminalSize size, TextAttribute normal);
+
+}  // namespace luvic
