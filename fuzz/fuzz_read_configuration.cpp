@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextScreen screen;
   Console console(screen);
   RunState state;
-  read_configuration(state, files, console);
+  require(!read_configuration(state, files, console).run_ends());
 
   std::vector<std::string> fields = expected_fields(reference::reference_lines(bytes));
   std::size_t i = 0;

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console console(screen);
   RunState state;
   state.no_mail_text = std::string_view(no_mail_text);
-  scan_message_base(state, files, console);
+  require(!scan_message_base(state, files, console).run_ends());
 
   require(state.active_count == base.size() / 128);
   require(state.mail_calls.length() <= 254 ||

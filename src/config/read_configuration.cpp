@@ -1,7 +1,6 @@
 // read_configuration and read_significant_line.
 #include "config/read_configuration.hpp"
 
-#include "common/end_run.hpp"
 #include "common/trim.hpp"
 #include "screen/screen_texts.hpp"
 
@@ -63,7 +62,7 @@ ConfigurationLines read_configuration_items(TextReader& reader, RunState& state)
   return lines;
 }
 
-void read_configuration(RunState& state, FileSystem& files, Console& console) {
+StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console) {
   Opened<InputFile> file = files.open_text(kConfigurationFile);
   if (!file) {
     console.message_line("");
@@ -71,11 +70,12 @@ void read_configuration(RunState& state, FileSystem& files, Console& console) {
     console.message_line("  LUVIC.CFG not found!");
     console.message_line("");
     console.log_reason(file.error);
-    end_run();
+    return StageOutcome::end_run(file.error);
   }
   TextReader reader(*file);
   read_configuration_items(reader, state);
   file->close();
+  return StageOutcome::go_on();
 }
 
 }  // namespace luvic

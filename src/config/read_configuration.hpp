@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/run_state.hpp"
+#include "common/stage_outcome.hpp"
 #include "common/text_reader.hpp"
 #include "platform/file_system.hpp"
 #include "screen/console.hpp"
@@ -37,7 +38,8 @@ ConfigurationLines read_configuration_items(TextReader& reader, RunState& state)
 // Sunday found by skipping, then Monday to Saturday as the next 6 lines whatever they hold;
 // January found by skipping, then the next 11 lines; the no-mail text and the tagline file name,
 // each found by skipping. When the text ends before an item found by skipping, that item and the
-// ones after it stay empty. When LUVIC.CFG cannot be opened it writes its message and ends the run.
-void read_configuration(RunState& state, FileSystem& files, Console& console);
+// ones after it stay empty. When LUVIC.CFG cannot be opened it writes its message and ends the run,
+// with the system's reason.
+StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console);
 
 }  // namespace luvic

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "common/end_run.hpp"
 #include "common/page_block.hpp"
 
 namespace luvic {
@@ -68,13 +67,13 @@ void add_mail_call(ShortText& mail_calls, std::string_view call) {
   mail_calls.append(call);
 }
 
-void scan_message_base(RunState& state, FileSystem& files, Console& console) {
+StageOutcome scan_message_base(RunState& state, FileSystem& files, Console& console) {
   Opened<RecordFile> base = files.open_records(kMessageBaseFile);
   if (!base) {
     console.message_line("  TSTHOST.DMS not found!");
     console.message_line("");
     console.log_reason(base.error);
-    end_run();
+    return StageOutcome::end_run(base.error);
   }
   const std::uint64_t records = base->size() / kRecordSize;
   state.active_count = records;
@@ -106,6 +105,7 @@ void scan_message_base(RunState& state, FileSystem& files, Console& console) {
   if (calls.empty()) calls = state.no_mail_text;
   if (!calls.empty() && calls[0] == ' ') calls.erase(1, 1);
   state.mail_calls = calls;
+  return StageOutcome::go_on();
 }
 
 }  // namespace luvic

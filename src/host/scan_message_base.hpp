@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/run_state.hpp"
+#include "common/stage_outcome.hpp"
 #include "platform/file_system.hpp"
 #include "screen/console.hpp"
 
@@ -25,7 +26,7 @@ void add_mail_call(ShortText& mail_calls, std::string_view call);
 // Opens TSTHOST.DMS read-only and sets active_count (whole records) and mail_calls: the calls of
 // the personal records in the order they first occur, one blank between them, or a copy of
 // no_mail_text when there are none. When the file cannot be opened it writes its message and ends
-// the run.
-void scan_message_base(RunState& state, FileSystem& files, Console& console);
+// the run, with the system's reason.
+StageOutcome scan_message_base(RunState& state, FileSystem& files, Console& console);
 
 }  // namespace luvic

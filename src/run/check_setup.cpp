@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "common/end_run.hpp"
 #include "common/run_state.hpp"
 #include "common/text_reader.hpp"
 #include "config/read_configuration.hpp"
@@ -92,17 +91,12 @@ std::string resolved(const ShortText& name, const std::string& path) {
   return path == shown ? shown : shown + " (found as " + printable_name(path) + ")";
 }
 
-// A stage of the real run, against a console nobody sees: false when it would end the run.
+// A stage of the real run, against a console nobody sees: how it ended.
 template <typename Stage>
-bool stage_completes(Stage stage) {
+StageOutcome outcome_of(Stage stage) {
   TextScreen screen;
   Console console(screen);
-  try {
-    stage(console);
-    return true;
-  } catch (const RunEnded&) {
-    return false;
-  }
+  return stage(console);
 }
 
 // A line holding a line feed is the sign of Linux line ends, which DOS text does not know: the
@@ -190,21 +184,23 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
 
 void check_host(FileSystem& files, Report& report) {
   const ShortText name(kHostProgramFile);
-  if (stage_completes([&](Console& console) { check_host_present(files, console); })) {
+  const StageOutcome host =
+      outcome_of([&](Console& console) { return check_host_present(files, console); });
+  if (!host.run_ends()) {
     report.line("TSTHOST.EXE    " + resolved(name, files.locate(name.view())));
   } else {
     report.line("TSTHOST.EXE");
-    report.missing(cannot_open(files.open_text(name.view()).error) +
-                   ": a run ends with \"Requires TSTHOST...\"");
+    report.missing(cannot_open(host.reason()) + ": a run ends with \"Requires TSTHOST...\"");
   }
 }
 
 void check_message_base(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kMessageBaseFile);
-  if (!stage_completes([&](Console& console) { scan_message_base(state, files, console); })) {
+  const StageOutcome base =
+      outcome_of([&](Console& console) { return scan_message_base(state, files, console); });
+  if (base.run_ends()) {
     report.line("TSTHOST.DMS");
-    report.missing(cannot_open(files.open_records(name.view()).error) +
-                   ": a run ends with \"TSTHOST.DMS not found!\"");
+    report.missing(cannot_open(base.reason()) + ": a run ends with \"TSTHOST.DMS not found!\"");
     return;
   }
   report.line("TSTHOST.DMS    " + resolved(name, files.locate(name.view())) + ": " +

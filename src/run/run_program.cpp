@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "common/end_run.hpp"
 #include "common/run_state.hpp"
 #include "config/read_configuration.hpp"
 #include "host/pick_tagline.hpp"
@@ -23,21 +22,24 @@ namespace luvic {
 
 namespace {
 
+// The run's order. Each stage that can end the run says so, and the run stops there: nothing more
+// is written, and every file is closed by its owner on the way out.
 void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Console& console,
                 Display& display) {
   RunState state;
   clear_video(screen);
-  read_configuration(state, platform.files, console);
-  check_host_present(platform.files, console);
+  if (read_configuration(state, platform.files, console).run_ends()) return;
+  if (check_host_present(platform.files, console).run_ends()) return;
   draw_header(console);
   SaveArea save_area = reserve_save_area(platform.memory, kSaveAreaParagraphs);
+  if (!save_area.bytes) return;
   parse_command_line(arguments, state);
   if (usage_wanted(arguments)) {
     show_usage(console);
-    end_run();
+    return;
   }
   draw_info_screen(screen, save_area, state);
-  scan_message_base(state, platform.files, console);
+  if (scan_message_base(state, platform.files, console).run_ends()) return;
   show_mail_lines(screen, state);
   build_date_time_texts(state, platform.clock);
   show_date_line(console, state);
@@ -50,7 +52,6 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   if (expand_template(state, platform.files, console, display) == ExpandResult::template_missing) {
     show_not_found(screen, console, platform.speaker, display, state);
   }
-  end_run();
 }
 
 }  // namespace
@@ -65,7 +66,6 @@ int run_program(Arguments arguments, Platform& platform, ScreenAtEnd* at_end) {
   Display display(screen, console, platform.terminal, platform.errors);
   try {
     run_stages(arguments, platform, screen, console, display);
-  } catch (const RunEnded&) {
   } catch (const std::bad_alloc&) {
     // Out of memory: the run ends as a failed output does, every file closed or removed by its
     // owner on the way here.

@@ -1,8 +1,6 @@
 // reserve_save_area and draw_window: framed windows that first save what they cover.
 #include "screen/draw_window.hpp"
 
-#include "common/end_run.hpp"
-
 namespace luvic {
 
 namespace {
@@ -43,7 +41,6 @@ SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs) {
   SaveArea area;
   area.size = static_cast<std::size_t>(paragraphs) * 16;
   area.bytes = memory.reserve(area.size);
-  if (!area.bytes) end_run();
   return area;
 }
 

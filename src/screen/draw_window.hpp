@@ -21,8 +21,9 @@ struct SaveArea {
   std::uint16_t saved_windows = 0;
 };
 
-// Reserves paragraphs x 16 bytes. When the memory cannot be had the run ends, with no message.
-SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs);
+// Reserves paragraphs x 16 bytes; no bytes when the memory cannot be had, and the run then ends
+// with no message.
+[[nodiscard]] SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs);
 
 // Frame styles 0 to 4: corners and lines, in the order top-left, horizontal, top-right, vertical,
 // bottom-left, bottom-right.

@@ -1,7 +1,6 @@
 // expand_template.
 #include "text/expand_template.hpp"
 
-#include "common/end_run.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "text/expand_line.hpp"
@@ -15,10 +14,10 @@ void show_io_error(Console& console) {
 
 namespace {
 
-[[noreturn]] void report_io_error(Console& console, const FileError& why) {
+ExpandResult report_io_error(Console& console, const FileError& why) {
   show_io_error(console);
   console.log_reason(why);
-  end_run();
+  return ExpandResult::run_ended;
 }
 
 }  // namespace
@@ -30,13 +29,13 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
     if (!probe) console.log_reason(probe.error);
     if (!probe || !probe->close()) return ExpandResult::template_missing;
   }
-  std::unique_ptr<InputFile> input = files.open_text(state.typed_input_name.view());
-  if (!input) end_run();
+  Opened<InputFile> input = files.open_text(state.typed_input_name.view());
+  if (!input) return ExpandResult::run_ended;
   // The reader's buffer is had before the output's temporary file exists.
   TextReader reader(*input);
   Opened<OutputFile> output =
       files.create_output(state.typed_output_name.view(), input->identity());
-  if (!output) report_io_error(console, output.error);
+  if (!output) return report_io_error(console, output.error);
 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
@@ -51,8 +50,8 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
-  if (reader.failed()) report_io_error(console, input->error());
-  if (!writer.finish()) report_io_error(console, output->error());
+  if (reader.failed()) return report_io_error(console, input->error());
+  if (!writer.finish()) return report_io_error(console, output->error());
   input->close();
   return ExpandResult::done;
 }

@@ -8,16 +8,17 @@
 
 namespace luvic {
 
-enum class ExpandResult {
-  template_missing,  // the template could not be opened: nothing was created or changed
-  done,              // every line was expanded and the output file is in place
+enum class [[nodiscard]] ExpandResult{
+    template_missing,  // the template could not be opened: nothing was created or changed
+    done,              // every line was expanded and the output file is in place
+    run_ended,         // the run ends here (its message, if any, written), the old output untouched
 };
 
 // Probes the template (input_name; empty is standard input) and, when it opens, writes every
 // expanded line to a new output file (output_name; empty is standard output) that replaces the
 // old one whole. When the template does not open a second time the run ends silently. When the
-// output cannot be created, written or put in place, or the template cannot be read, the run
-// shows "■  I/O error!..." and an empty line and ends, the previous output untouched.
+// output cannot be created, written or put in place, or the template cannot be read, it shows
+// "■  I/O error!..." and an empty line and the run ends, the previous output untouched.
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
                              Display& display);
 

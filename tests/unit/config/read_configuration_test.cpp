@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/end_run.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
 
@@ -118,7 +117,7 @@ class ReadConfiguration : public testing::TestWithParam<ConfigurationCase> {
 TEST_P(ReadConfiguration, FillsTheItemsInFileOrder) {
   files_.add_file("LUVIC.CFG", GetParam().file);
   RunState state;
-  read_configuration(state, files_, console_);
+  EXPECT_FALSE(read_configuration(state, files_, console_).run_ends());
   EXPECT_EQ(fields(state), GetParam().expected);
   EXPECT_TRUE(console_.plain_log().empty());
   EXPECT_EQ(files_.events().back(), "close LUVIC.CFG");
@@ -132,7 +131,7 @@ TEST(ReadConfigurationMissing, WritesItsMessageAndEndsTheRun) {
   TextScreen screen;
   Console console(screen);
   RunState state;
-  EXPECT_THROW(read_configuration(state, files, console), RunEnded);
+  EXPECT_TRUE(read_configuration(state, files, console).run_ends());
   std::vector<std::string> lines;
   for (const ShortText& line : console.plain_log()) lines.emplace_back(line.view());
   EXPECT_EQ(lines, (Lines{"", std::string(kBanner), "  LUVIC.CFG not found!", ""}));

@@ -55,7 +55,7 @@ TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
   state.no_mail_text = "nobody";
   TextScreen screen;
   Console console(screen);
-  scan_message_base(state, files, console);
+  EXPECT_FALSE(scan_message_base(state, files, console).run_ends());
   EXPECT_EQ(state.mail_calls.view(), expected.empty() ? "nobody" : expected.view());
   EXPECT_EQ(state.active_count, static_cast<std::uint64_t>(c.records));
 }

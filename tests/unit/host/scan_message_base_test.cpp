@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/end_run.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace luvic {
@@ -98,7 +97,7 @@ TEST_P(ScanMessageBase, CountsRecordsAndListsTheCalls) {
   files_.add_file("TSTHOST.DMS", GetParam().bytes);
   RunState state;
   state.no_mail_text = "no mail";
-  scan_message_base(state, files_, console_);
+  EXPECT_FALSE(scan_message_base(state, files_, console_).run_ends());
   EXPECT_EQ(state.active_count, GetParam().active_count);
   EXPECT_EQ(state.mail_calls.view(), GetParam().mail_calls);
   EXPECT_LE(state.mail_calls.length(), 251u);
@@ -128,7 +127,7 @@ TEST_P(ScanLargeMessageBase, CountsAndScansEveryRecord) {
   TextScreen screen;
   Console console(screen);
   RunState state;
-  scan_message_base(state, files, console);
+  EXPECT_FALSE(scan_message_base(state, files, console).run_ends());
   EXPECT_EQ(state.active_count, records);
   EXPECT_EQ(state.mail_calls.view(), "LAST  ");
 }
@@ -171,7 +170,7 @@ TEST(ScanMessageBaseOpen, IsReadOnly) {
   TextScreen screen;
   Console console(screen);
   RunState state;
-  scan_message_base(state, files, console);
+  EXPECT_FALSE(scan_message_base(state, files, console).run_ends());
   EXPECT_EQ(files.calls, (std::vector<std::string>{"open_records TSTHOST.DMS"}));
   EXPECT_EQ(fake.file("TSTHOST.DMS"), personal("DK1AB "));
 }
@@ -182,7 +181,7 @@ TEST(ScanMessageBaseOpen, MissingBaseWritesItsMessageAndEndsTheRun) {
   Console console(screen);
   RunState state;
   state.no_mail_text = "no mail";
-  EXPECT_THROW(scan_message_base(state, files, console), RunEnded);
+  EXPECT_TRUE(scan_message_base(state, files, console).run_ends());
   ASSERT_EQ(console.plain_log().size(), 2u);
   EXPECT_EQ(console.plain_log()[0].view(), "  TSTHOST.DMS not found!");
   EXPECT_EQ(console.plain_log()[1].view(), "");
@@ -197,7 +196,7 @@ TEST(ScanMessageBaseOpen, ReadErrorKeepsTheCountAndEndsTheScan) {
   Console console(screen);
   RunState state;
   state.no_mail_text = "no mail";
-  scan_message_base(state, files, console);
+  EXPECT_FALSE(scan_message_base(state, files, console).run_ends());
   EXPECT_EQ(state.active_count, 2u);
   EXPECT_EQ(state.mail_calls.view(), "no mail");
   EXPECT_TRUE(console.plain_log().empty());

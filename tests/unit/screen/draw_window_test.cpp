@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/end_run.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "unit/screen/expected_screen.hpp"
 #include "unit/screen/named_cases.hpp"
@@ -221,7 +220,7 @@ TEST(ReserveSaveArea, TakesSixtyFourKilobytesOnce) {
 TEST(ReserveSaveArea, EndsTheRunWhenTheMemoryCannotBeHad) {
   FakeMemory memory;
   memory.fails = true;
-  EXPECT_THROW(reserve_save_area(memory, kSaveAreaParagraphs), RunEnded);
+  EXPECT_EQ(reserve_save_area(memory, kSaveAreaParagraphs).bytes, nullptr);
 }
 
 }  // namespace

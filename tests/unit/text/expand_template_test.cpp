@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/end_run.hpp"
 #include "platform/fake/fake_platform.hpp"
 
 namespace luvic {
@@ -111,7 +110,7 @@ TEST_F(ExpandTemplateTest, ProbeThatCannotBeClosedIsMissing) {
 TEST_F(ExpandTemplateTest, TemplateOpeningOnlyAtTheProbeEndsTheRunSilently) {
   fake_.files.add_file("LUVIC.TXT", "A\r\n");
   fake_.files.fail(FakeOperation::open, "LUVIC.TXT", 2);
-  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(expand(), ExpandResult::run_ended);
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), std::nullopt);
   EXPECT_FALSE(output_was_opened());
   EXPECT_TRUE(messages().empty());
@@ -128,7 +127,7 @@ TEST_P(ExpandTemplateCreation, FailureShowsTheIoErrorAndReadsNothing) {
   } else {
     fake_.files.add_directory("TSTLUVIC.TXT");
   }
-  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(expand(), ExpandResult::run_ended);
   EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
   EXPECT_EQ(console_.cursor(), (CursorPosition{1, 25})) << "the second line end scrolls";
   EXPECT_EQ(fake_.files.count(FakeOperation::read), 0);
@@ -158,7 +157,7 @@ TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
   fake_.files.add_file("LUVIC.TXT", lines);
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
   fake_.files.fail(GetParam().operation, GetParam().file, GetParam().occurrence);
-  EXPECT_THROW(expand(), RunEnded);
+  EXPECT_EQ(expand(), ExpandResult::run_ended);
   EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
 }
