@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A read error ends the text early; only the reader's own promises hold then.
   if (fail_read > 0 && fail_read <= 8) files.fail(FakeOperation::read, "F", fail_read);
   const bool exact = !(fail_read > 0 && fail_read <= 8);
-  std::unique_ptr<InputFile> file = files.open_text("F");
+  Opened<InputFile> file = files.open_text("F");
   require(file != nullptr);
   TextReader reader(*file);
 

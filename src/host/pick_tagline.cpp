@@ -40,7 +40,7 @@ ShortText read_line_number(InputFile& file, std::uint64_t line,
 
 void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
   // An empty name would be standard input; a tagline is never asked of the user.
-  std::unique_ptr<InputFile> file;
+  Opened<InputFile> file;
   if (!state.tagline_file.empty()) file = files.open_text(state.tagline_file.view());
   if (!file) {
     state.tagline = kNoTagline;

@@ -38,10 +38,10 @@ struct FileError {
   bool failed() const { return kind != FileErrorKind::none; }
 };
 
-// A file opened across the seam, or why it could not be: null `file` with `error` set. It
-// converts to the plain pointer for callers that need no reason.
+// A file opened across the seam, or why it could not be: null `file` with `error` set. The file
+// is taken out of it by name (`.file`), never by a conversion that would drop the reason unseen.
 template <typename File>
-struct Opened {
+struct [[nodiscard]] Opened {
   std::unique_ptr<File> file;
   FileError error;
 
@@ -56,7 +56,6 @@ struct Opened {
   friend bool operator==(const Opened& opened, std::nullptr_t) { return opened.file == nullptr; }
   File* operator->() const { return file.get(); }
   File& operator*() const { return *file; }
-  operator std::unique_ptr<File>() && { return std::move(file); }  // NOLINT: drops the reason
 };
 
 }  // namespace luvic

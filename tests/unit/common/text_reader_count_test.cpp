@@ -66,7 +66,7 @@ constexpr std::size_t kChunks[] = {1, 2, 3, 7, 64, 97, SIZE_MAX};
 
 class TextReaderCountTest : public ::testing::TestWithParam<std::size_t> {
  protected:
-  std::unique_ptr<InputFile> open(const std::string& bytes) {
+  Opened<InputFile> open(const std::string& bytes) {
     files_.add_file("T.TXT", bytes);
     files_.set_read_chunk(GetParam());
     return files_.open_text("T.TXT");
@@ -78,7 +78,7 @@ TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    std::unique_ptr<InputFile> file = open(bytes);
+    Opened<InputFile> file = open(bytes);
     TextReader reader(*file);
     TextReader::LineCount counted = reader.count_lines();
     ASSERT_EQ(counted.lines, expected.size());
@@ -92,7 +92,7 @@ TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    std::unique_ptr<InputFile> file = open(bytes);
+    Opened<InputFile> file = open(bytes);
     TextReader reader(*file);
     LineCheckpoints checkpoints;
     reader.count_lines(&checkpoints);
@@ -111,7 +111,7 @@ TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::vector<std::uint64_t> skips = sampled(expected.size() + 2);
     for (std::uint64_t skip : skips) {
-      std::unique_ptr<InputFile> file = open(bytes);
+      Opened<InputFile> file = open(bytes);
       TextReader reader(*file);
       ASSERT_EQ(reader.skip_lines(skip), std::min(skip, expected.size())) << "skip " << skip;
       std::string want = skip < expected.size() ? expected[skip].text : "";
@@ -125,7 +125,7 @@ TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    std::unique_ptr<InputFile> file = open(bytes);
+    Opened<InputFile> file = open(bytes);
     TextReader reader(*file);
     std::size_t next = 0;
     while (next < expected.size()) {

@@ -30,7 +30,7 @@ class Source {
 
  private:
   FakeFileSystem files_;
-  std::unique_ptr<InputFile> file_;
+  Opened<InputFile> file_;
   std::optional<TextReader> reader_;
 };
 

@@ -10,7 +10,7 @@ namespace {
 
 TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
   FakeFileSystem files;
-  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  Opened<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   EXPECT_TRUE(writer.write_line("A"));
   EXPECT_TRUE(writer.write_line(""));
@@ -23,7 +23,7 @@ TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
   FakeFileSystem files;
   files.add_file("OUT.TXT", "old");
   files.fail(FakeOperation::write, "OUT.TXT", 1);
-  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  Opened<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   // Lines reach the file in large blocks, so enough of them to pass on several blocks.
   const ShortText line(std::string(255, 'x'));
@@ -42,7 +42,7 @@ TEST_P(TextWriterFinish, FailureToPutTheFileInPlaceIsReported) {
   FakeFileSystem files;
   files.add_file("OUT.TXT", "old");
   files.fail(GetParam(), "OUT.TXT", 1);
-  std::unique_ptr<OutputFile> out = files.create_output("OUT.TXT");
+  Opened<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   writer.write_line("A");
   EXPECT_FALSE(writer.finish());

@@ -33,7 +33,7 @@ TEST_P(ConfigurationLinesTest, EachItemKnowsItsLine) {
   FakeFileSystem files;
   files.add_file("LUVIC.CFG", GetParam().text);
   files.set_read_chunk(7);  // lines cross the reader's refills
-  std::unique_ptr<InputFile> file = files.open_text("LUVIC.CFG");
+  Opened<InputFile> file = files.open_text("LUVIC.CFG");
   TextReader reader(*file);
   RunState state;
   ConfigurationLines lines = read_configuration_items(reader, state);

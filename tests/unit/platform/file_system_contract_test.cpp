@@ -131,7 +131,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   FileSystem& files() { return world_->files(); }
   // The contents of `name` read through the seam, or nothing when it does not open.
   std::optional<std::string> read_through(const std::string& name) {
-    std::unique_ptr<InputFile> file = files().open_text(name);
+    Opened<InputFile> file = files().open_text(name);
     if (!file) return std::nullopt;
     std::string bytes = read_all(*file);
     EXPECT_TRUE(file->close());
@@ -139,7 +139,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   }
   // Writes `bytes` to a new output under `name` and commits it.
   bool write_output(const std::string& name, const std::string& bytes) {
-    std::unique_ptr<OutputFile> out = files().create_output(name);
+    Opened<OutputFile> out = files().create_output(name);
     return out && out->write(bytes) && out->flush() && out->commit();
   }
 
@@ -168,7 +168,7 @@ TEST_P(FileSystemContract, NameIsFoundIgnoringCase) {
   world_->put("luvic.cfg", "settings");
   EXPECT_EQ(read_through("LUVIC.CFG"), "settings");
   EXPECT_EQ(files().locate("LUVIC.CFG"), "luvic.cfg");
-  std::unique_ptr<RecordFile> records = files().open_records("Luvic.Cfg");
+  Opened<RecordFile> records = files().open_records("Luvic.Cfg");
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(records->size(), 8u);
 }
@@ -207,7 +207,7 @@ TEST_P(FileSystemContract, OnlyTheFirst79CharactersOfANameCount) {
 
 TEST_P(FileSystemContract, ReadingAfterTheEndGivesNothingAndNoError) {
   world_->put("F.TXT", "abc");
-  std::unique_ptr<InputFile> file = files().open_text("F.TXT");
+  Opened<InputFile> file = files().open_text("F.TXT");
   ASSERT_NE(file, nullptr);
   std::uint8_t buffer[2];
   EXPECT_EQ(file->read(buffer).count, 2u);
@@ -221,7 +221,7 @@ TEST_P(FileSystemContract, ReadingAfterTheEndGivesNothingAndNoError) {
 
 TEST_P(FileSystemContract, SeekGoesBackToAnyByte) {
   world_->put("F.TXT", "ABCDEF");
-  std::unique_ptr<InputFile> file = files().open_text("F.TXT");
+  Opened<InputFile> file = files().open_text("F.TXT");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(read_all(*file), "ABCDEF");
   ASSERT_TRUE(file->seek(2));
@@ -236,7 +236,7 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
   std::string bytes;
   for (int i = 0; i < 300; ++i) bytes += static_cast<char>('a' + i % 26);
   world_->put("BASE.DMS", bytes);
-  std::unique_ptr<RecordFile> records = files().open_records("BASE.DMS");
+  Opened<RecordFile> records = files().open_records("BASE.DMS");
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(records->size(), 300u);
   std::uint8_t buffer[128];
@@ -257,13 +257,13 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
 TEST_P(FileSystemContract, RecordFileOpensWhenReadOnly) {
   world_->put("BASE.DMS", std::string(128, 'r'));
   world_->make_read_only("BASE.DMS");
-  std::unique_ptr<RecordFile> records = files().open_records("BASE.DMS");
+  Opened<RecordFile> records = files().open_records("BASE.DMS");
   ASSERT_NE(records, nullptr);
   EXPECT_EQ(records->size(), 128u);
 }
 
 TEST_P(FileSystemContract, NewOutputAppearsOnlyAtCommit) {
-  std::unique_ptr<OutputFile> out = files().create_output("NEW.TXT");
+  Opened<OutputFile> out = files().create_output("NEW.TXT");
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->write("new"));
   ASSERT_TRUE(out->flush());
@@ -275,7 +275,7 @@ TEST_P(FileSystemContract, NewOutputAppearsOnlyAtCommit) {
 
 TEST_P(FileSystemContract, CommitReplacesTheOldContentsWhole) {
   world_->put("OUT.TXT", "old and longer");
-  std::unique_ptr<OutputFile> out = files().create_output("OUT.TXT");
+  Opened<OutputFile> out = files().create_output("OUT.TXT");
   ASSERT_NE(out, nullptr);
   ASSERT_TRUE(out->write("new"));
   ASSERT_TRUE(out->flush());
@@ -287,13 +287,13 @@ TEST_P(FileSystemContract, CommitReplacesTheOldContentsWhole) {
 TEST_P(FileSystemContract, OutputGivenUpLeavesTheOldContentsAndNothingElse) {
   world_->put("OUT.TXT", "old");
   {
-    std::unique_ptr<OutputFile> out = files().create_output("OUT.TXT");
+    Opened<OutputFile> out = files().create_output("OUT.TXT");
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(out->write("new"));
     ASSERT_TRUE(out->flush());
   }
   {
-    std::unique_ptr<OutputFile> out = files().create_output("OTHER.TXT");
+    Opened<OutputFile> out = files().create_output("OTHER.TXT");
     ASSERT_NE(out, nullptr);
     ASSERT_TRUE(out->write("never"));
   }
@@ -334,10 +334,10 @@ TEST_P(FileSystemContract, OutputGoesIntoADirectoryFoundIgnoringCase) {
 }
 
 TEST_P(FileSystemContract, EmptyNameIsStandardInputLeftOpen) {
-  std::unique_ptr<InputFile> input = files().open_text("");
+  Opened<InputFile> input = files().open_text("");
   ASSERT_NE(input, nullptr);
   EXPECT_TRUE(input->close());
-  input.reset();
+  input.file.reset();
   EXPECT_NE(files().open_text(""), nullptr);
   EXPECT_EQ(files().locate(""), "");
   EXPECT_TRUE(world_->standard_streams_kept());
@@ -395,9 +395,9 @@ TEST_P(FileSystemContract, PlanSaysHowTheOutputIsPutInPlace) {
 TEST_P(FileSystemContract, IdentityTellsTheSameFileFromAnother) {
   world_->put("ONE.TXT", "1");
   world_->put("TWO.TXT", "2");
-  std::unique_ptr<InputFile> one = files().open_text("ONE.TXT");
-  std::unique_ptr<InputFile> again = files().open_text("one.txt");
-  std::unique_ptr<InputFile> two = files().open_text("TWO.TXT");
+  Opened<InputFile> one = files().open_text("ONE.TXT");
+  Opened<InputFile> again = files().open_text("one.txt");
+  Opened<InputFile> two = files().open_text("TWO.TXT");
   ASSERT_TRUE(one && again && two);
   EXPECT_TRUE(one->identity().known);
   EXPECT_EQ(one->identity(), again->identity());
@@ -405,11 +405,11 @@ TEST_P(FileSystemContract, IdentityTellsTheSameFileFromAnother) {
 }
 
 TEST_P(FileSystemContract, EmptyNameIsStandardOutputLeftOpen) {
-  std::unique_ptr<OutputFile> out = files().create_output("");
+  Opened<OutputFile> out = files().create_output("");
   ASSERT_NE(out, nullptr);
   EXPECT_TRUE(out->flush());
   EXPECT_TRUE(out->commit());
-  out.reset();
+  out.file.reset();
   EXPECT_TRUE(world_->standard_streams_kept());
   EXPECT_EQ(world_->entries(), std::vector<std::string>{});
 }

@@ -51,7 +51,7 @@ class PosixOutputSwapTest : public ::testing::Test {
   }
   static bool write_output(const std::string& name, const std::string& bytes) {
     PosixFileSystem files;
-    std::unique_ptr<OutputFile> out = files.create_output(name);
+    Opened<OutputFile> out = files.create_output(name);
     return out && out->write(bytes) && out->flush() && out->commit();
   }
   std::string directory_;
