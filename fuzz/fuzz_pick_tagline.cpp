@@ -4,8 +4,8 @@
 
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "support/reference_lines.hpp"
 #include "require.hpp"
+#include "support/reference_lines.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;

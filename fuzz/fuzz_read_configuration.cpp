@@ -4,8 +4,8 @@
 
 #include "config/read_configuration.hpp"
 #include "platform/fake/fake_platform.hpp"
-#include "support/reference_lines.hpp"
 #include "require.hpp"
+#include "support/reference_lines.hpp"
 
 namespace {
 
@@ -16,7 +16,8 @@ std::string trimmed(const std::string& text) {
 }
 
 // What the file gives, item by item: every field in the order the reader fills it.
-std::vector<std::string> expected_fields(const std::vector<luvic::reference::ReferenceLine>& lines) {
+std::vector<std::string> expected_fields(
+    const std::vector<luvic::reference::ReferenceLine>& lines) {
   std::vector<std::string> fields;
   std::size_t next = 0;
   auto significant = [&]() -> bool {

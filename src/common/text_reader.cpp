@@ -75,8 +75,7 @@ void LineCheckpoints::offer(LineStart start) {
 }
 
 TextReader::TextReader(InputFile& file)
-    : file_(file),
-      buffer_(make_page_block(kBlockSize + kViewSlack)) {}
+    : file_(file), buffer_(make_page_block(kBlockSize + kViewSlack)) {}
 
 bool TextReader::fill() {
   if (begin_ < end_) return true;

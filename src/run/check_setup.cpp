@@ -10,12 +10,12 @@
 #include "config/read_configuration.hpp"
 #include "host/pick_tagline.hpp"
 #include "host/scan_message_base.hpp"
+#include "platform/cp437.hpp"
 #include "run/check_host_present.hpp"
 #include "run/configuration_items.hpp"
 #include "run/utf8_letters.hpp"
 #include "run/version.hpp"
 #include "screen/console.hpp"
-#include "platform/cp437.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {

@@ -7,8 +7,7 @@ namespace luvic {
 
 // "■ LUVIC V4.02", four blanks and the makers' notice: 50 characters, on the header and in the
 // early-end messages.
-inline constexpr std::string_view kBanner =
-    "\xFE LUVIC V4.02    Copyright 2026, the luvic authors";
+inline constexpr std::string_view kBanner = "\xFE LUVIC V4.02    Copyright 2026, the luvic authors";
 static_assert(kBanner.size() == 50);
 
 // 31 blanks, the program's name and version, 30 blanks.

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_platform.hpp"
 #include "platform/cp437.hpp"
+#include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
 #include "text/date_time_texts.hpp"
 
