@@ -92,6 +92,23 @@ void make_prefix(const std::string& prefix, std::optional<uid_t> user) {
               boot.exit_status);
 }
 
+// Stops the prefix's server and removes the directory Wine keeps for it in /tmp, which outlives
+// the server, and the user's directory of such servers when it is left empty.
+void stop_server(const std::string& prefix, std::optional<uid_t> user) {
+  struct stat prefix_status {};
+  const bool found = stat(prefix.c_str(), &prefix_status) == 0;
+  wine_process(prefix, wineserver_command(), {"-k"}, "/", {.user = user});
+  if (!found) return;
+  const fs::path servers = "/tmp/.wine-" + std::to_string(user.value_or(geteuid()));
+  char name[64];
+  std::snprintf(name, sizeof name, "server-%llx-%llx",
+                static_cast<unsigned long long>(prefix_status.st_dev),
+                static_cast<unsigned long long>(prefix_status.st_ino));
+  std::error_code ignored;
+  fs::remove_all(servers / name, ignored);
+  fs::remove(servers, ignored);  // only when empty: other prefixes' servers stay
+}
+
 // Each wine command would otherwise start a server of its own and wait for it to go (0.7 s a run):
 // one persistent server for the whole test binary makes a run take about 0.1 s.
 class WineServer : public testing::Environment {
@@ -103,7 +120,7 @@ class WineServer : public testing::Environment {
     wine_process(wine_prefix(), wineserver_command(), {"-p"}, "/", {});
   }
   void TearDown() override {
-    if (windows_program()) wine_process(wine_prefix(), wineserver_command(), {"-k"}, "/", {});
+    if (windows_program()) stop_server(wine_prefix(), std::nullopt);
   }
 };
 
@@ -126,7 +143,7 @@ class OtherUserWine {
     make_prefix(prefix(), user_);
   }
   ~OtherUserWine() {
-    wine_process(prefix(), wineserver_command(), {"-k"}, "/", {.user = user_});
+    stop_server(prefix(), user_);
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }
