@@ -55,7 +55,9 @@ need_packages() {
   [ ${#missing_optional[@]} -gt 0 ] &&
     note="   # optional: ${missing_optional[*]} (their stages are skipped without them)"
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "$script: Debian packages missing; install them${sudo:+ with sudo}${sudo:- as root}:" >&2
+    local how='as root'
+    [ -n "$sudo" ] && how='with sudo'
+    echo "$script: Debian packages missing; install them $how:" >&2
     echo "${sudo}apt-get update && ${sudo}apt-get install ${all[*]}$note" >&2
     exit 1
   fi
