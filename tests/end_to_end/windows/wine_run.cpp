@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -93,18 +94,26 @@ void make_prefix(const std::string& prefix, std::optional<uid_t> user) {
 }
 
 // Stops the prefix's server and removes the directory Wine keeps for it in /tmp, which outlives
-// the server, and the user's directory of such servers when it is left empty.
+// the server: Debian's Wine names it in the prefix's file "wineserver" (/tmp/wine-XXXXXX, made
+// again when needed); Wine's own default is /tmp/.wine-UID/server-DEV-INODE, in a directory that
+// the user's other prefixes share, removed only when left empty.
 void stop_server(const std::string& prefix, std::optional<uid_t> user) {
   struct stat prefix_status {};
   const bool found = stat(prefix.c_str(), &prefix_status) == 0;
+  std::string recorded;
+  std::getline(std::ifstream(fs::path(prefix) / "wineserver"), recorded);
   wine_process(prefix, wineserver_command(), {"-k"}, "/", {.user = user});
+  std::error_code ignored;
+  // Only a name of Wine's own making, never a path that leads elsewhere.
+  if (recorded.starts_with("wine-") && recorded.find('/') == std::string::npos) {
+    fs::remove_all(fs::path("/tmp") / recorded, ignored);
+  }
   if (!found) return;
   const fs::path servers = "/tmp/.wine-" + std::to_string(user.value_or(geteuid()));
   char name[64];
   std::snprintf(name, sizeof name, "server-%llx-%llx",
                 static_cast<unsigned long long>(prefix_status.st_dev),
                 static_cast<unsigned long long>(prefix_status.st_ino));
-  std::error_code ignored;
   fs::remove_all(servers / name, ignored);
   fs::remove(servers, ignored);  // only when empty: other prefixes' servers stay
 }
