@@ -25,3 +25,11 @@ add_executable(luvic src/platform/windows/main.cpp)
 target_link_libraries(luvic PRIVATE luvic_core luvic_windows shell32)
 target_link_options(luvic PRIVATE -static -Wl,--gc-sections -Wl,-O1)
 set_target_properties(luvic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The version resource (File Properties, Details): the product, its version and the licence.
+enable_language(RC)
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE licence_line REGEX "^Copyright \\(c\\) " LIMIT_COUNT 1)
+string(REGEX REPLACE "^Copyright \\(c\\) " "" LUVIC_COPYRIGHT "${licence_line}")
+math(EXPR LUVIC_VERSION_MINOR_NUMBER "${PROJECT_VERSION_MINOR}")  # 02 is 2
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/luvic.rc.in luvic.rc @ONLY)
+target_sources(luvic PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/luvic.rc)

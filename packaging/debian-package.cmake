@@ -13,6 +13,19 @@ if(NOT top MATCHES "^luvic \\(${version}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${top}\": add an entry for ${version}")
 endif()
 
+# The Depends: line comes from dpkg-shlibdeps, which cpack finds the program for with file(1).
+# Without either, cpack stops with a riddle or packs a .deb that depends on nothing: neither.
+foreach(tool IN ITEMS dpkg-shlibdeps:dpkg-dev file:file)
+  string(REPLACE ":" ";" tool "${tool}")
+  list(GET tool 0 program)
+  list(GET tool 1 package)
+  find_program(found_${program} ${program})
+  if(NOT found_${program})
+    message(FATAL_ERROR "${program} is needed for the package's Depends: line "
+                        "(Debian: apt-get install ${package})")
+  endif()
+endforeach()
+
 if(CPACK_LUVIC_STATIC_RUNTIME)
   message(WARNING "this build links the C++ runtime in; a Debian package should use the "
                   "system's: configure with -DLUVIC_STATIC_RUNTIME=OFF")

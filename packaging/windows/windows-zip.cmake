@@ -1,5 +1,6 @@
 # The zip for Windows (cd build-windows && cpack -G ZIP): luvic.exe, the example set-up, the
-# manual page as text, the README for Windows and the licence, the texts with CR LF line ends.
+# manual page set as text in its Windows form, the README for Windows and the licence, the texts
+# with CR LF line ends.
 find_program(LUVIC_GROFF groff)
 if(NOT LUVIC_GROFF)
   message(FATAL_ERROR "groff is needed for the manual page in the zip (Debian: groff-base)")
@@ -11,7 +12,7 @@ add_custom_command(OUTPUT ${texts}/luvic.txt
   COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/luvic.1 -DOUT=${texts}/luvic.txt
           -DGROFF=${LUVIC_GROFF} -P ${script}
   DEPENDS ${PROJECT_SOURCE_DIR}/docs/luvic.1 ${script}
-  COMMENT "The manual page as text for Windows")
+  COMMENT "The manual for Windows as text")
 foreach(name README LICENSE)
   if(name STREQUAL README)
     set(source ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt)

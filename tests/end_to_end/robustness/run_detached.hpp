@@ -211,6 +211,11 @@ class ScratchDirectory {
     std::error_code ignored;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
+    // The output and error files of runs started here and not waited for by wait_detached.
+    const std::string runs = path_.filename().string() + ".run";
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_.parent_path(), ignored)) {
+      if (entry.path().filename().string().rfind(runs, 0) == 0) fs::remove(entry.path(), ignored);
+    }
   }
   ScratchDirectory(const ScratchDirectory&) = delete;
   ScratchDirectory& operator=(const ScratchDirectory&) = delete;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -92,6 +93,31 @@ void make_prefix(const std::string& prefix, std::optional<uid_t> user) {
               boot.exit_status);
 }
 
+// Stops the prefix's server and removes the directory Wine keeps for it in /tmp, which outlives
+// the server: Debian's Wine names it in the prefix's file "wineserver" (/tmp/wine-XXXXXX, made
+// again when needed); Wine's own default is /tmp/.wine-UID/server-DEV-INODE, in a directory that
+// the user's other prefixes share, removed only when left empty.
+void stop_server(const std::string& prefix, std::optional<uid_t> user) {
+  struct stat prefix_status {};
+  const bool found = stat(prefix.c_str(), &prefix_status) == 0;
+  std::string recorded;
+  std::getline(std::ifstream(fs::path(prefix) / "wineserver"), recorded);
+  wine_process(prefix, wineserver_command(), {"-k"}, "/", {.user = user});
+  std::error_code ignored;
+  // Only a name of Wine's own making, never a path that leads elsewhere.
+  if (recorded.starts_with("wine-") && recorded.find('/') == std::string::npos) {
+    fs::remove_all(fs::path("/tmp") / recorded, ignored);
+  }
+  if (!found) return;
+  const fs::path servers = "/tmp/.wine-" + std::to_string(user.value_or(geteuid()));
+  char name[64];
+  std::snprintf(name, sizeof name, "server-%llx-%llx",
+                static_cast<unsigned long long>(prefix_status.st_dev),
+                static_cast<unsigned long long>(prefix_status.st_ino));
+  fs::remove_all(servers / name, ignored);
+  fs::remove(servers, ignored);  // only when empty: other prefixes' servers stay
+}
+
 // Each wine command would otherwise start a server of its own and wait for it to go (0.7 s a run):
 // one persistent server for the whole test binary makes a run take about 0.1 s.
 class WineServer : public testing::Environment {
@@ -103,7 +129,7 @@ class WineServer : public testing::Environment {
     wine_process(wine_prefix(), wineserver_command(), {"-p"}, "/", {});
   }
   void TearDown() override {
-    if (windows_program()) wine_process(wine_prefix(), wineserver_command(), {"-k"}, "/", {});
+    if (windows_program()) stop_server(wine_prefix(), std::nullopt);
   }
 };
 
@@ -126,7 +152,7 @@ class OtherUserWine {
     make_prefix(prefix(), user_);
   }
   ~OtherUserWine() {
-    wine_process(prefix(), wineserver_command(), {"-k"}, "/", {.user = user_});
+    stop_server(prefix(), user_);
     std::error_code ignored;
     fs::remove_all(directory_, ignored);
   }

@@ -161,8 +161,6 @@ class FaultInjection : public testing::TestWithParam<std::tuple<Way, bool, std::
 
 TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
   const auto [way, old_output, read_chunk] = GetParam();
-  // Without an old output a closed directory takes nothing: that is the I/O error, tested apart.
-  if (way == Way::in_place && !old_output) GTEST_SKIP() << "nothing to write in place";
   FakeRun clean(way, old_output, read_chunk);
   clean.go();
   ASSERT_TRUE(clean.fake.errors.written.empty()) << clean.fake.errors.written;
@@ -220,9 +218,14 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OldOutputAndReadSize, FaultInjection,
-                         testing::Combine(testing::Values(Way::replace, Way::in_place),
-                                          testing::Bool(),
-                                          testing::Values(std::size_t{7}, std::size_t{4096})),
+                         // Without an old output there is nothing to write in place: a closed
+                         // directory then takes nothing, the I/O error, tested apart.
+                         testing::Values(std::tuple{Way::replace, false, std::size_t{7}},
+                                         std::tuple{Way::replace, false, std::size_t{4096}},
+                                         std::tuple{Way::replace, true, std::size_t{7}},
+                                         std::tuple{Way::replace, true, std::size_t{4096}},
+                                         std::tuple{Way::in_place, true, std::size_t{7}},
+                                         std::tuple{Way::in_place, true, std::size_t{4096}}),
                          [](const testing::TestParamInfo<FaultInjection::ParamType>& info) {
                            return std::string(std::get<0>(info.param) == Way::replace ? "Replaced"
                                                                                       : "InPlace") +
