@@ -66,9 +66,23 @@ class SystemFile {
 enum class StagePlace { beside, apart };
 
 // The file a new text is made in before it is put in place. Destroyed before it has taken the
-// output's name, it disappears.
+// output's name, it disappears. Its bytes go to a file of the side's, `file()`.
 class Stage : public SystemFile {
  public:
+  FileError write(std::string_view bytes) override { return file().write(bytes); }
+  FileError write_at(std::uint64_t offset, std::string_view bytes) override {
+    return file().write_at(offset, bytes);
+  }
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
+    return file().read_at(offset, into, count);
+  }
+  FileError length(std::uint64_t& bytes) override { return file().length(bytes); }
+  FileError set_length(std::uint64_t bytes) override { return file().set_length(bytes); }
+  FileError sync() override { return file().sync(); }
+  FileStamp stamp() override { return file().stamp(); }
+  FileError close() override { return file().close(); }
+
   // Gives the old file's owner, group, attributes and mode to the stage (those of a new file,
   // made in the directory, when there is no old file), removing any it has that the old one
   // lacks. Fails when the stage cannot be made to match.
@@ -76,6 +90,9 @@ class Stage : public SystemFile {
   // Gives the stage the output's name: over the old file, or as a new file where there is none.
   // The stage is closed afterwards, whether or not it succeeded.
   [[nodiscard]] virtual FileError take_name(const OutputTarget& target) = 0;
+
+ protected:
+  virtual SystemFile& file() = 0;
 };
 
 class OutputSystem {

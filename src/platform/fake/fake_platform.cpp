@@ -185,16 +185,21 @@ class FakeOutputFile final : public OutputFile {
   FileError error_;
 };
 
-// Bytes kept in a string: a stored file's, or a stage's own. Its operations are named by
-// `name`, the output's file.
-class FakeBytes {
+// A file's bytes in a string: a stored file's (by its stored name), or a stage's own when it
+// has none. Its operations are named by `name`, the output's file.
+class FakeFile final : public SystemFile {
  public:
-  FakeBytes(FakeFileSystem& files, std::string name) : files_(files), name_(std::move(name)) {}
-  virtual ~FakeBytes() = default;
+  FakeFile(FakeFileSystem& files, std::string name, std::string stored_name, FileStamp stamp = {})
+      : files_(files),
+        name_(std::move(name)),
+        stored_name_(std::move(stored_name)),
+        stamp_(stamp) {}
 
- protected:
-  virtual std::string* bytes() = 0;
-  FileError put(std::uint64_t offset, std::string_view data) {
+  FileError write(std::string_view data) override {
+    const std::string* stored = bytes();
+    return write_at(stored ? stored->size() : 0, data);
+  }
+  FileError write_at(std::uint64_t offset, std::string_view data) override {
     if (!files_.happens(FakeOperation::write, name_)) return failure(name_);
     std::string* stored = bytes();
     if (stored == nullptr) return failure(name_);
@@ -202,7 +207,8 @@ class FakeBytes {
     stored->replace(offset, data.size(), data);
     return {};
   }
-  FileError get(std::uint64_t offset, std::span<std::uint8_t> into, std::size_t& count) {
+  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
+                    std::size_t& count) override {
     const std::string* stored = bytes();
     if (stored == nullptr) return failure(name_);
     count =
@@ -210,97 +216,67 @@ class FakeBytes {
     std::copy_n(stored->data() + offset, count, into.data());
     return {};
   }
-  FileError cut(std::uint64_t length) {
-    if (!files_.happens(FakeOperation::truncate, name_)) return failure(name_);
-    if (std::string* stored = bytes()) stored->resize(length, '\0');
-    return {};
-  }
-  FileError synced() {
-    return files_.happens(FakeOperation::sync, name_) ? FileError{} : failure(name_);
-  }
-
-  FakeFileSystem& files_;
-  std::string name_;
-};
-
-// The old file, written in place.
-class FakeTargetFile final : public SystemFile, FakeBytes {
- public:
-  FakeTargetFile(FakeFileSystem& files, std::string name, FileStamp stamp)
-      : FakeBytes(files, std::move(name)), stamp_(stamp) {}
-  FileError write(std::string_view data) override {
-    std::string* stored = bytes();
-    return put(stored ? stored->size() : 0, data);
-  }
-  FileError write_at(std::uint64_t offset, std::string_view data) override {
-    return put(offset, data);
-  }
-  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
-                    std::size_t& count) override {
-    return get(offset, into, count);
-  }
   FileError length(std::uint64_t& size) override {
-    std::string* stored = bytes();
+    const std::string* stored = bytes();
     size = stored ? stored->size() : 0;
     return {};
   }
-  FileError set_length(std::uint64_t size) override { return cut(size); }
-  FileError sync() override { return synced(); }
+  FileError set_length(std::uint64_t size) override {
+    if (!files_.happens(FakeOperation::truncate, name_)) return failure(name_);
+    if (std::string* stored = bytes()) stored->resize(size, '\0');
+    return {};
+  }
+  FileError sync() override {
+    return files_.happens(FakeOperation::sync, name_) ? FileError{} : failure(name_);
+  }
   FileStamp stamp() override { return stamp_; }
   FileError close() override { return {}; }
+
   const std::string& file_name() const { return name_; }
+  const std::string& stored_name() const { return stored_name_; }
+  void forget_stored_name() { stored_name_.clear(); }
 
  private:
-  std::string* bytes() override { return files_.bytes_of(name_); }
+  std::string* bytes() { return stored_name_.empty() ? &own_ : files_.bytes_of(stored_name_); }
+
+  FakeFileSystem& files_;
+  std::string name_;
+  std::string stored_name_;
+  std::string own_;
   FileStamp stamp_;
 };
 
 // A stage: a stored file under a temporary name beside the output, or bytes of its own apart.
-class FakeStage final : public Stage, FakeBytes {
+class FakeStage final : public Stage {
  public:
   FakeStage(FakeFileSystem& files, std::string name, std::string stored_name)
-      : FakeBytes(files, std::move(name)), stored_name_(std::move(stored_name)) {}
+      : files_(files), file_(files, std::move(name), std::move(stored_name)) {}
   ~FakeStage() override {
-    if (!stored_name_.empty()) files_.remove(stored_name_);
+    if (!file_.stored_name().empty()) files_.remove(file_.stored_name());
   }
-  FileError write(std::string_view data) override { return put(bytes()->size(), data); }
-  FileError write_at(std::uint64_t offset, std::string_view data) override {
-    return put(offset, data);
-  }
-  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
-                    std::size_t& count) override {
-    return get(offset, into, count);
-  }
-  FileError length(std::uint64_t& size) override {
-    size = bytes()->size();
-    return {};
-  }
-  FileError set_length(std::uint64_t size) override { return cut(size); }
   FileError sync() override {
     files_.run_during_commit();
-    return synced();
+    return file_.sync();
   }
-  FileStamp stamp() override { return {}; }
-  FileError close() override { return {}; }
   FileError keep_metadata(const OutputTarget& target) override {
-    if (target.facts.exists && !files_.happens(FakeOperation::keep, name_)) return refusal(name_);
+    if (target.facts.exists && !files_.happens(FakeOperation::keep, file_.file_name())) {
+      return refusal(file_.file_name());
+    }
     return {};
   }
   FileError take_name(const OutputTarget& target) override {
     const FakeOperation naming = target.facts.exists ? FakeOperation::rename : FakeOperation::link;
-    if (!files_.happens(naming, name_)) return refusal(name_);
-    files_.rename_into(stored_name_, target.path);
-    stored_name_.clear();
+    if (!files_.happens(naming, file_.file_name())) return refusal(file_.file_name());
+    files_.rename_into(file_.stored_name(), target.path);
+    file_.forget_stored_name();
     return {};
   }
 
  private:
-  std::string* bytes() override {
-    return stored_name_.empty() ? &own_ : files_.bytes_of(stored_name_);
-  }
+  SystemFile& file() override { return file_; }
 
-  std::string stored_name_;  // beside the output, until it takes the output's name
-  std::string own_;          // apart
+  FakeFileSystem& files_;
+  FakeFile file_;
 };
 
 FileError not_found(const std::string& path) {
@@ -480,11 +456,11 @@ Opened<Stage> FakeFileSystem::make_stage(const OutputTarget& target, StagePlace 
 
 Opened<SystemFile> FakeFileSystem::open_target(const OutputTarget& target) {
   if (target.descriptor >= 0) return std::make_unique<FakeStandardOutput>(*this);
-  return std::make_unique<FakeTargetFile>(*this, target.path, stamp_of(target.path));
+  return std::make_unique<FakeFile>(*this, target.path, target.path, stamp_of(target.path));
 }
 
 FileError FakeFileSystem::lock(SystemFile& file) {
-  const std::string& name = static_cast<FakeTargetFile&>(file).file_name();
+  const std::string& name = static_cast<FakeFile&>(file).file_name();
   return happens(FakeOperation::lock, name) ? FileError{} : failure(name);
 }
 

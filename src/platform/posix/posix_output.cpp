@@ -149,18 +149,6 @@ class PosixStage final : public Stage {
     }
   }
 
-  FileError write(std::string_view bytes) override { return file_.write(bytes); }
-  FileError write_at(std::uint64_t offset, std::string_view bytes) override {
-    return file_.write_at(offset, bytes);
-  }
-  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
-                    std::size_t& count) override {
-    return file_.read_at(offset, into, count);
-  }
-  FileError length(std::uint64_t& bytes) override { return file_.length(bytes); }
-  FileError set_length(std::uint64_t bytes) override { return file_.set_length(bytes); }
-  FileError sync() override { return file_.sync(); }
-  FileStamp stamp() override { return file_.stamp(); }
   FileError close() override {
     if (fd_ < 0) return {};
     const int fd = fd_;
@@ -192,6 +180,7 @@ class PosixStage final : public Stage {
   }
 
  private:
+  SystemFile& file() override { return file_; }
   FileError name_it(const OutputTarget& target) {
     InterruptsHeld held;
     if (name_.empty()) {

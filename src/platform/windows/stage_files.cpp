@@ -64,20 +64,6 @@ class WindowsStage final : public Stage {
     }
   }
 
-  FileError write(std::string_view bytes) override { return file_.write(bytes); }
-  FileError write_at(std::uint64_t offset, std::string_view bytes) override {
-    return file_.write_at(offset, bytes);
-  }
-  FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
-                    std::size_t& count) override {
-    return file_.read_at(offset, into, count);
-  }
-  FileError length(std::uint64_t& bytes) override { return file_.length(bytes); }
-  FileError set_length(std::uint64_t bytes) override { return file_.set_length(bytes); }
-  FileError sync() override { return file_.sync(); }
-  FileStamp stamp() override { return file_.stamp(); }
-  FileError close() override { return file_.close(); }
-
   // ReplaceFileW carries the old file's attributes and security over to the new one itself; a
   // new output gets what a new file in its folder gets.
   FileError keep_metadata(const OutputTarget&) override { return {}; }
@@ -110,6 +96,7 @@ class WindowsStage final : public Stage {
   }
 
  private:
+  SystemFile& file() override { return file_; }
   // Marks the stage as written now, for remove_stale_stages.
   void touch() {
     FILETIME now;
