@@ -40,9 +40,9 @@ class InputFile {
   // Moves to byte `offset` from the start. False when this file cannot be repositioned
   // (standard input, a pipe); the position is then unchanged.
   virtual bool seek(std::uint64_t offset) = 0;
-  // Closes the file; false when closing fails. Standard input is left open and closes fine.
+  // Closes the file; the reason when closing fails. Standard input is left open and closes fine.
   // Destroying an open file closes it.
-  virtual bool close() = 0;
+  virtual FileError close() = 0;
   // Which file this is; unknown for what has no identity (a pipe is still a file here).
   virtual FileIdentity identity() = 0;
   // Why the last read failed; none when no read has.
@@ -61,7 +61,8 @@ class RecordFile {
   virtual std::uint64_t size() = 0;
   // Reads up to into.size() bytes from byte `offset`.
   virtual ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) = 0;
-  virtual bool close() = 0;
+  // Closes the file; the reason when closing fails.
+  virtual FileError close() = 0;
 };
 
 // The output file being made. Nothing written reaches the output's name until commit succeeds:

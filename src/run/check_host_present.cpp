@@ -7,14 +7,12 @@ namespace luvic {
 
 StageOutcome check_host_present(FileSystem& files, Console& console) {
   Opened<InputFile> host = files.open_text(kHostProgramFile);
-  if (host && host->close()) return StageOutcome::go_on();
+  const FileError why = host ? host->close() : host.error;
+  if (!why.failed()) return StageOutcome::go_on();
   console.message_line("");
   console.message_line(kBanner);
   console.message_line("  Requires TSTHOST...");
   console.message_line("");
-  const FileError why = host ? FileError(FileErrorKind::other, "it could not be closed",
-                                         files.locate(kHostProgramFile))
-                             : host.error;
   console.log_reason(why);
   return StageOutcome::end_run(why);
 }

@@ -27,7 +27,7 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   {
     Opened<InputFile> probe = files.open_text(state.typed_input_name.view());
     if (!probe) console.log_reason(probe.error);
-    if (!probe || !probe->close()) return ExpandResult::template_missing;
+    if (!probe || probe->close().failed()) return ExpandResult::template_missing;
   }
   Opened<InputFile> input = files.open_text(state.typed_input_name.view());
   if (!input) return ExpandResult::run_ended;

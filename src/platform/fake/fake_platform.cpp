@@ -66,6 +66,13 @@ std::string fake_path(std::string_view name) {
 const std::string kStandardInput = "<stdin>";
 const std::string kStandardOutput = "<stdout>";
 
+const FileError kFakeFailure{FileErrorKind::other, "Input/output error (the fake's)"};
+const FileError kFakeRefusal{FileErrorKind::refused, "Operation not permitted (the fake's)"};
+
+FileError failure(const std::string& path) {
+  return {kFakeFailure.kind, kFakeFailure.reason, path};
+}
+
 class FakeInputFile final : public InputFile {
  public:
   FakeInputFile(FakeFileSystem& files, std::string name, bool seekable)
@@ -84,10 +91,10 @@ class FakeInputFile final : public InputFile {
     position_ = offset;
     return true;
   }
-  bool close() override {
-    if (closed_) return true;
+  FileError close() override {
+    if (closed_) return {};
     closed_ = true;
-    return files_.happens(FakeOperation::close, name_);
+    return files_.happens(FakeOperation::close, name_) ? FileError{} : failure(name_);
   }
   FileIdentity identity() override {
     if (name_ == kStandardInput) return {};
@@ -115,20 +122,15 @@ class FakeRecordFile final : public RecordFile {
     std::copy_n(bytes->data() + offset, n, into.data());
     return {n, false};
   }
-  bool close() override { return files_.happens(FakeOperation::close, name_); }
+  FileError close() override {
+    return files_.happens(FakeOperation::close, name_) ? FileError{} : failure(name_);
+  }
 
  private:
   FakeFileSystem& files_;
   std::string name_;
   std::uint64_t size_;
 };
-
-const FileError kFakeFailure{FileErrorKind::other, "Input/output error (the fake's)"};
-const FileError kFakeRefusal{FileErrorKind::refused, "Operation not permitted (the fake's)"};
-
-FileError failure(const std::string& path) {
-  return {kFakeFailure.kind, kFakeFailure.reason, path};
-}
 
 FileError refusal(const std::string& path) {
   return {kFakeRefusal.kind, kFakeRefusal.reason, path};

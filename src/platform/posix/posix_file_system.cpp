@@ -69,11 +69,11 @@ class PosixInputFile final : public InputFile {
   bool seek(std::uint64_t offset) override {
     return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
   }
-  bool close() override {
-    if (fd_ < 0 || !owned_) return true;
+  FileError close() override {
+    if (fd_ < 0 || !owned_) return {};
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? FileError{} : about(error_from_errno(errno), path_);
   }
   FileIdentity identity() override { return identity_of(fd_); }
   FileError error() const override { return error_; }
@@ -102,11 +102,11 @@ class PosixRecordFile final : public RecordFile {
     }
     return {total, false};
   }
-  bool close() override {
-    if (fd_ < 0) return true;
+  FileError close() override {
+    if (fd_ < 0) return {};
     int fd = fd_;
     fd_ = -1;
-    return ::close(fd) == 0;
+    return ::close(fd) == 0 ? FileError{} : error_from_errno(errno);
   }
 
  private:

@@ -74,11 +74,14 @@ class WindowsInputFile final : public InputFile {
     at.QuadPart = static_cast<LONGLONG>(offset);
     return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
   }
-  bool close() override {
-    if (handle_ == nullptr || !owned_) return true;
+  FileError close() override {
+    if (handle_ == nullptr || !owned_) return {};
     HANDLE handle = handle_;
     handle_ = nullptr;
-    return CloseHandle(handle) != 0;
+    if (CloseHandle(handle)) return {};
+    FileError error = last_error();
+    error.path = path_;
+    return error;
   }
   FileIdentity identity() override { return identity_of(handle_); }
   FileError error() const override { return error_; }
@@ -106,7 +109,7 @@ class WindowsRecordFile final : public RecordFile {
     }
     return {total, false};
   }
-  bool close() override { return handle_.reset(); }
+  FileError close() override { return handle_.reset() ? FileError{} : last_error(); }
 
  private:
   OwnedHandle handle_;

@@ -182,7 +182,7 @@ class UnseekableFile final : public InputFile {
     return {n, false};
   }
   bool seek(std::uint64_t) override { return false; }
-  bool close() override { return true; }
+  FileError close() override { return {}; }
   FileIdentity identity() override { return {}; }
 
  private:

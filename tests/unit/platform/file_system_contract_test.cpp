@@ -134,7 +134,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
     Opened<InputFile> file = files().open_text(name);
     if (!file) return std::nullopt;
     std::string bytes = read_all(*file);
-    EXPECT_TRUE(file->close());
+    EXPECT_FALSE(file->close().failed());
     return bytes;
   }
   // Writes `bytes` to a new output under `name` and commits it.
@@ -249,7 +249,7 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
   got = records->read_at(300, buffer);
   EXPECT_EQ(got.count, 0u);
   EXPECT_FALSE(got.failed);
-  EXPECT_TRUE(records->close());
+  EXPECT_FALSE(records->close().failed());
   EXPECT_EQ(world_->contents("BASE.DMS"), bytes);
 }
 
@@ -336,7 +336,7 @@ TEST_P(FileSystemContract, OutputGoesIntoADirectoryFoundIgnoringCase) {
 TEST_P(FileSystemContract, EmptyNameIsStandardInputLeftOpen) {
   Opened<InputFile> input = files().open_text("");
   ASSERT_NE(input, nullptr);
-  EXPECT_TRUE(input->close());
+  EXPECT_FALSE(input->close().failed());
   input.file.reset();
   EXPECT_NE(files().open_text(""), nullptr);
   EXPECT_EQ(files().locate(""), "");

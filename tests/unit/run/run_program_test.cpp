@@ -121,7 +121,7 @@ const EndingCase kEndings[] = {
      {"?"},
      host_program_close_fails,
      kToHost,
-     kNoHost + "luvic: TSTHOST.EXE: it could not be closed\n",
+     kNoHost + "luvic: TSTHOST.EXE: Input/output error (the fake's)\n",
      kOld,
      {1, 5}},
     {"SaveAreaRefused", {"?"}, no_memory, kToHost, "", kOld, {1, 4}},
