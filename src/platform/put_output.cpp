@@ -148,7 +148,7 @@ class StagedOutput final : public BufferedOutput {
   // new one is on the disk, and put back when it cannot be.
   FileError overwrite() {
     if (FileError locked = system_.lock(*old_file_); locked.failed()) return locked;
-    if (old_file_->stamp().identity != target_.stamp.identity) return changed();
+    if (!system_.same_file(old_file_->stamp().identity, target_.stamp.identity)) return changed();
     std::unique_ptr<InterruptHold> held = system_.hold_interrupts();
     std::uint64_t old_size = 0;
     if (FileError sized = old_file_->length(old_size); sized.failed()) return sized;
@@ -264,7 +264,9 @@ Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view nam
   if (plan.way == OutputWay::in_place) {
     Opened<SystemFile> opened = system.open_target(target);
     if (!opened) return about(opened.error, target);
-    if (opened->stamp().identity != target.stamp.identity) return about(changed(), target);
+    if (!system.same_file(opened->stamp().identity, target.stamp.identity)) {
+      return about(changed(), target);
+    }
     old_file = std::move(opened.file);
     Opened<Stage> apart = system.make_stage(target, StagePlace::apart);
     if (!apart) return about(apart.error, target);
