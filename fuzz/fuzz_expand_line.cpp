@@ -5,22 +5,8 @@
 #include <string>
 
 #include "require.hpp"
+#include "support/reference_expansion.hpp"
 #include "text/expand_line.hpp"
-
-namespace {
-
-void pass(std::string& line, const std::string& variable, const std::string& value) {
-  std::size_t from = 0;
-  while (from <= line.size()) {
-    std::size_t at = line.find(variable, from);
-    if (at == std::string::npos) return;
-    line.replace(at, 2, value);
-    if (line.size() > 255) line.resize(255);
-    from = at + value.size();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
@@ -40,16 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.time_text = next_text();
   const std::string line = provider.ConsumeRemainingBytesAsString().substr(0, 255);
 
-  std::string expected = line;
   const auto text = [](const ShortText& t) { return std::string(t.view()); };
-  pass(expected, "$d", state.weekday < 7 ? text(state.weekday_names[state.weekday]) : "");
-  pass(expected, "$J", std::to_string(state.year));
-  pass(expected, "$D", std::to_string(state.day));
-  pass(expected, "$M", text(state.month_text));
-  pass(expected, "$A", std::to_string(state.active_count));
-  pass(expected, "$P", text(state.mail_calls));
-  pass(expected, "$S", text(state.tagline));
-  pass(expected, "$T", text(state.time_text));
+  const std::string expected = reference::expand_line(
+      line, {state.weekday < 7 ? text(state.weekday_names[state.weekday]) : "",
+             std::to_string(state.year), std::to_string(state.day), text(state.month_text),
+             std::to_string(state.active_count), text(state.mail_calls), text(state.tagline),
+             text(state.time_text)});
 
   require(expand_line(ShortText(std::string_view(line)), state) == expected);
   return 0;

@@ -5,6 +5,7 @@
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "text/expand_line.hpp"
+#include "text/expand_lines.hpp"
 
 namespace luvic {
 
@@ -46,6 +47,11 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   const ExpandValues values(state);
   TextWriter writer(*output);
   while (!reader.ended()) {
+    // The lines that lie whole in the reader's block at once; a line across its end alone.
+    if (std::string_view lines = reader.read_lines_view(); !lines.empty()) {
+      if (!expand_lines(lines, values, writer)) break;
+      continue;
+    }
     std::string_view line = reader.read_line_view();
     if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
   }
