@@ -10,10 +10,6 @@ namespace luvic {
 
 namespace {
 
-// As large as the output's own buffer, so that the output passes each block on to the file
-// directly instead of copying it once more; a whole number of pages, so that every write but the
-// last covers whole pages of the file.
-constexpr std::size_t kBlockSize = 256 * 1024;
 // A line, its CR LF, and room for copies in whole steps to run past it.
 constexpr std::size_t kLineRoom = ShortText::kMaxLength + 2 + TextWriter::kRoomSlack;
 
@@ -28,16 +24,6 @@ void TextWriter::pass_on_block() {
   }
   used_ -= kBlockSize;
   std::memcpy(block_.get(), block_.get() + kBlockSize, used_);
-}
-
-bool TextWriter::end_line(std::size_t length) {
-  if (failed_) return false;
-  char* end = line_room() + length;
-  end[0] = '\r';
-  end[1] = '\n';
-  used_ += length + 2;
-  if (used_ >= kBlockSize) pass_on_block();
-  return !failed_;
 }
 
 bool TextWriter::write_lines(std::string_view lines) {

@@ -26,7 +26,15 @@ class TextWriter {
   // The same in two steps, for a line made in place: room for a line of up to 255 bytes, its
   // CR LF and kRoomSlack bytes more, and then the line of `length` bytes written there is ended.
   char* line_room() { return reinterpret_cast<char*>(block_.get()) + used_; }
-  bool end_line(std::size_t length);
+  bool end_line(std::size_t length) {
+    if (failed_) return false;
+    char* end = line_room() + length;
+    end[0] = '\r';
+    end[1] = '\n';
+    used_ += length + 2;
+    if (used_ >= kBlockSize) pass_on_block();
+    return !failed_;
+  }
   // Bytes that already are whole lines with their CR LF, copied as they stand; false once any
   // write has failed.
   bool write_lines(std::string_view lines);
@@ -35,6 +43,11 @@ class TextWriter {
   bool failed() const { return failed_; }
 
  private:
+  // As large as the output's own buffer, so that the output passes each block on to the file
+  // directly instead of copying it once more; a whole number of pages, so that every write but
+  // the last covers whole pages of the file.
+  static constexpr std::size_t kBlockSize = 256 * 1024;
+
   // Hands the full block to the file and moves what lies past it to the front.
   void pass_on_block();
 

@@ -99,8 +99,6 @@ ExpandValues::ExpandValues(const RunState& state)
     padded[i].length = texts[i].length();
     growth[i] = std::max<std::size_t>(texts[i].length(), 2) - 2;
   }
-  values_short = std::all_of(texts.begin(), texts.end(),
-                             [](const ShortText& text) { return text.length() <= kShortValue; });
   values_hold_dollar = std::any_of(texts.begin(), texts.end(),
                                    [](const ShortText& text) { return text.find("$") != 0; });
 }

@@ -23,8 +23,6 @@ struct ExpandValues {
   // What each value adds to a line's length, at least 0: their sum over a line's variables
   // bounds the line's length after every pass.
   std::array<std::size_t, 8> growth{};
-  static constexpr std::size_t kShortValue = 64;
-  bool values_short = false;  // every value has at most kShortValue bytes
 };
 
 // One pass per variable, in the order $d $J $D $M $A $P $S $T. A pass replaces each occurrence

@@ -3,6 +3,7 @@
 // other line takes expand_line.
 #include "text/expand_lines.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -22,7 +23,8 @@ namespace {
 constexpr std::size_t kMax = ShortText::kMaxLength;
 constexpr std::size_t kChunk = 64;
 static_assert(TextReader::kLinesSlack >= kChunk);
-static_assert(TextWriter::kRoomSlack >= ExpandValues::kShortValue);
+// A value's first 64 bytes are copied in one go, a line part's first 32.
+static_assert(TextWriter::kRoomSlack >= 64 && ExpandValues::kSlack >= 16);
 static_assert(TextWriter::kRoomSlack >= ExpandValues::kSlack);
 
 // For each byte, the index of the variable that "$" and it make, or -1.
@@ -34,108 +36,103 @@ constexpr std::array<std::int8_t, 256> kVariableOf = [] {
   return table;
 }();
 
-// Where the "$" and the CRs stand in the 64 bytes at `bytes`, one bit a byte.
-struct Marks {
-  std::uint64_t dollars = 0;
-  std::uint64_t line_ends = 0;
-};
-
-inline Marks marks_of(const char* bytes) {
-  Marks marks;
+// Where a "$" or a CR stands in the 64 bytes at `bytes`, one bit a byte.
 #if defined(__SSE2__)
-  const __m128i dollar = _mm_set1_epi8('$');
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  for (int k = 0; k < 4; ++k) {
-    const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-    const auto bits = [&](__m128i wanted) {
-      return static_cast<std::uint64_t>(
-                 static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, wanted))))
-             << (16 * k);
-    };
-    marks.dollars |= bits(dollar);
-    marks.line_ends |= bits(carriage_return);
-  }
-#else
-  for (std::size_t i = 0; i < kChunk; ++i) {
-    marks.dollars |= static_cast<std::uint64_t>(bytes[i] == '$') << i;
-    marks.line_ends |= static_cast<std::uint64_t>(bytes[i] == '\r') << i;
-  }
+inline std::uint64_t bits_of(__m128i part, int shift) {
+  const __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(part, _mm_set1_epi8('$')),
+                                      _mm_cmpeq_epi8(part, _mm_set1_epi8('\r')));
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << shift;
+}
 #endif
+
+inline std::uint64_t marks_of(const char* bytes) {
+#if defined(__SSE2__)
+  const __m128i* parts = reinterpret_cast<const __m128i*>(bytes);
+  return bits_of(_mm_loadu_si128(parts), 0) | bits_of(_mm_loadu_si128(parts + 1), 16) |
+         bits_of(_mm_loadu_si128(parts + 2), 32) | bits_of(_mm_loadu_si128(parts + 3), 48);
+#else
+  std::uint64_t marks = 0;
+  for (std::size_t i = 0; i < kChunk; ++i) {
+    marks |= static_cast<std::uint64_t>(bytes[i] == '$' || bytes[i] == '\r') << i;
+  }
   return marks;
+#endif
 }
 
-// A part of a line: the first 32 bytes in two fixed steps (most parts are shorter), the rest in
-// 16-byte steps; both sides have the slack for it.
+// Copies in fixed steps for the usual sizes, where both sides have the slack for them: a part
+// of a line (most are shorter than 32 bytes) and a value (most have at most 64).
 inline void copy_part(char* to, const char* from, std::size_t size) {
   std::memcpy(to, from, 16);
   std::memcpy(to + 16, from + 16, 16);
   for (std::size_t i = 32; i < size; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
-template <bool kShortValues>
+inline void copy_value(char* to, const ExpandValues::Padded& value) {
+  std::memcpy(to, value.bytes, 16);
+  std::memcpy(to + 16, value.bytes + 16, 16);
+  std::memcpy(to + 32, value.bytes + 32, 16);
+  std::memcpy(to + 48, value.bytes + 48, 16);
+  for (std::size_t i = 64; i < value.length; i += 16) std::memcpy(to + i, value.bytes + i, 16);
+}
+
+// kOnePass: no value holds a "$", so that lines with simple variables can take one pass.
+template <bool kOnePass>
 void expand_lines_with(std::string_view lines, const ExpandValues& values, TextWriter& writer) {
   const char* const in = lines.data();
   const std::size_t size = lines.size();
-  // The line being read: where it starts, and whether it is being made in the writer's room.
-  std::size_t line_start = 0;
-  std::size_t copied = 0;  // input before this is in the output; at most line_start unless made
-  char* out = nullptr;     // the line's room while it is being made, else null
-  std::size_t out_length = 0;
+  // The line being read, and while it is being made in the writer's room, where it goes on.
+  const char* line_start = in;
+  const char* copied = in;  // input before this is in the output; at most line_start unless made
+  char* out = nullptr;
+  char* out_start = nullptr;
   std::size_t grown = 0;  // what the line's variables so far may add to it
   bool exact = false;     // the line needs the eight passes themselves
   const auto pass_on_plain_lines = [&] {
-    if (line_start > copied) writer.write_lines(std::string_view(in + copied, line_start - copied));
+    if (line_start > copied) writer.write_lines(std::string_view(copied, line_start - copied));
     copied = line_start;
   };
-  const auto on_dollar = [&](std::size_t at) {
-    const int variable = kVariableOf[static_cast<unsigned char>(in[at + 1])];
+  const auto on_dollar = [&](const char* at) {
+    const int variable = kVariableOf[static_cast<unsigned char>(at[1])];
     if (variable < 0 || exact) return;
+    const std::size_t growth = values.growth[variable];
     // A "$" in a value, or one right before the variable, can make a variable for a later
     // pass; a line that grows past 255 characters loses its end in some pass.
-    if (values.values_hold_dollar || (at > line_start && in[at - 1] == '$') ||
-        at + 2 - line_start + grown + values.growth[variable] > kMax) {
+    if (!kOnePass || (at > line_start && at[-1] == '$') ||
+        static_cast<std::size_t>(at + 2 - line_start) + grown + growth > kMax) {
       exact = true;
       return;
     }
     if (out == nullptr) {
       pass_on_plain_lines();
-      out = writer.line_room();
-      out_length = 0;
+      out = out_start = writer.line_room();
     }
-    copy_part(out + out_length, in + copied, at - copied);
-    out_length += at - copied;
+    copy_part(out, copied, at - copied);
+    out += at - copied;
     const ExpandValues::Padded& value = values.padded[variable];
-    if constexpr (kShortValues) {
-      for (std::size_t i = 0; i < ExpandValues::kShortValue; i += 16) {
-        std::memcpy(out + out_length + i, value.bytes + i, 16);
-      }
-    } else {
-      copy_in_steps(out + out_length, value.bytes, value.length);
-    }
-    out_length += value.length;
-    grown += values.growth[variable];
+    copy_value(out, value);
+    out += value.length;
+    grown += growth;
     copied = at + 2;
   };
-  const auto on_line_end = [&](std::size_t at) {
+  const auto on_line_end = [&](const char* at) {
     const std::size_t length = at - line_start;
-    const std::size_t next = at + 1 < size && in[at + 1] == '\n' ? at + 2 : at + 1;
+    const char* next = at + 1 < in + size && at[1] == '\n' ? at + 2 : at + 1;
     if (exact || length + grown > kMax) {
       if (out == nullptr) {
         pass_on_plain_lines();
-        out = writer.line_room();
+        out_start = writer.line_room();
       }
-      const std::string_view line(in + line_start, length < kMax ? length : kMax);
-      writer.end_line(expand_line(line, values, out));
+      writer.end_line(
+          expand_line(std::string_view(line_start, std::min(length, kMax)), values, out_start));
       copied = next;
     } else if (out != nullptr) {
-      copy_part(out + out_length, in + copied, at - copied);
-      writer.end_line(out_length + (at - copied));
+      copy_part(out, copied, at - copied);
+      writer.end_line(out + (at - copied) - out_start);
       copied = next;
     } else if (next == at + 1) {
       // A line ended by a CR alone still gets its LF.
       pass_on_plain_lines();
-      char* room = writer.line_room();
-      copy_part(room, in + line_start, length);
+      copy_part(writer.line_room(), line_start, length);
       writer.end_line(length);
       copied = next;
     }
@@ -146,16 +143,11 @@ void expand_lines_with(std::string_view lines, const ExpandValues& values, TextW
   };
 
   for (std::size_t chunk = 0; chunk < size; chunk += kChunk) {
-    Marks marks = marks_of(in + chunk);
-    if (size - chunk < kChunk) {
-      const std::uint64_t inside = (std::uint64_t{1} << (size - chunk)) - 1;
-      marks.dollars &= inside;
-      marks.line_ends &= inside;
-    }
-    for (std::uint64_t events = marks.dollars | marks.line_ends; events != 0;
-         events &= events - 1) {
-      const std::size_t at = chunk + static_cast<std::size_t>(std::countr_zero(events));
-      if (marks.line_ends & events & (~events + 1)) {
+    std::uint64_t events = marks_of(in + chunk);
+    if (size - chunk < kChunk) events &= (std::uint64_t{1} << (size - chunk)) - 1;
+    for (; events != 0; events &= events - 1) {
+      const char* at = in + chunk + static_cast<std::size_t>(std::countr_zero(events));
+      if (*at == '\r') {
         on_line_end(at);
       } else {
         on_dollar(at);
@@ -168,10 +160,10 @@ void expand_lines_with(std::string_view lines, const ExpandValues& values, TextW
 }  // namespace
 
 bool expand_lines(std::string_view lines, const ExpandValues& values, TextWriter& writer) {
-  if (values.values_short) {
-    expand_lines_with<true>(lines, values, writer);
-  } else {
+  if (values.values_hold_dollar) {
     expand_lines_with<false>(lines, values, writer);
+  } else {
+    expand_lines_with<true>(lines, values, writer);
   }
   return !writer.failed();
 }
