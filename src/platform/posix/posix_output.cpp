@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/buffered_output.hpp"
+#include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
@@ -44,6 +45,7 @@ class DescriptorOutput : public BufferedOutput {
   bool fail(int error_number) { return fail(error_from_errno(error_number)); }
   FileError send_to_system(std::string_view bytes) override {
     if (!write_all(fd_, bytes.data(), bytes.size())) return error_from_errno(errno);
+    start_writeback(fd_, written_, written_ + bytes.size());
     return {};
   }
 
