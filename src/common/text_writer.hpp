@@ -35,6 +35,15 @@ class TextWriter {
     if (used_ >= kBlockSize) pass_on_block();
     return !failed_;
   }
+  // The same for many lines at once: each may start anywhere before lines_end() and has the room
+  // of line_room() from there; take_lines then ends the lines written up to `end`, their CR LF
+  // included. False once any write has failed.
+  char* lines_end() { return reinterpret_cast<char*>(block_.get()) + kBlockSize; }
+  bool take_lines(char* end) {
+    used_ = static_cast<std::size_t>(end - reinterpret_cast<char*>(block_.get()));
+    if (used_ >= kBlockSize) pass_on_block();
+    return !failed_;
+  }
   // Bytes that already are whole lines with their CR LF, copied as they stand; false once any
   // write has failed.
   bool write_lines(std::string_view lines);

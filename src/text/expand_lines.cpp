@@ -67,79 +67,96 @@ inline void copy_part(char* to, const char* from, std::size_t size) {
   for (std::size_t i = 32; i < size; i += 16) std::memcpy(to + i, from + i, 16);
 }
 
+template <bool kLongValues>
 inline void copy_value(char* to, const ExpandValues::Padded& value) {
   std::memcpy(to, value.bytes, 16);
   std::memcpy(to + 16, value.bytes + 16, 16);
   std::memcpy(to + 32, value.bytes + 32, 16);
   std::memcpy(to + 48, value.bytes + 48, 16);
-  for (std::size_t i = 64; i < value.length; i += 16) std::memcpy(to + i, value.bytes + i, 16);
+  if constexpr (kLongValues) {
+    for (std::size_t i = 64; i < value.length; i += 16) std::memcpy(to + i, value.bytes + i, 16);
+  }
 }
 
-// kOnePass: no value holds a "$", so that lines with simple variables can take one pass.
-template <bool kOnePass>
+std::uintptr_t address(const char* at) { return reinterpret_cast<std::uintptr_t>(at); }
+
+// kOnePass: no value holds a "$", so that lines with simple variables can take one pass;
+// kLongValues: some value is longer than 64 bytes.
+template <bool kOnePass, bool kLongValues>
 void expand_lines_with(std::string_view lines, const ExpandValues& values, TextWriter& writer) {
   const char* const in = lines.data();
   const std::size_t size = lines.size();
-  // The line being read, and while it is being made in the writer's room, where it goes on.
+  // The line being read, and where the output goes on: lines are made in the writer's block.
   const char* line_start = in;
   const char* copied = in;  // input before this is in the output; at most line_start unless made
-  char* out = nullptr;
-  char* out_start = nullptr;
-  std::size_t grown = 0;  // what the line's variables so far may add to it
-  bool exact = false;     // the line needs the eight passes themselves
+  char* next_line = writer.line_room();
+  char* lines_end = writer.lines_end();
+  char* out = nullptr;  // while the line is being made, where it goes on
+  // How far the line may reach, less what its variables so far may add to it, before it would
+  // pass 255 characters in some pass; 0 once the line needs the eight passes themselves.
+  std::uintptr_t limit = address(in) + kMax;
   const auto pass_on_plain_lines = [&] {
-    if (line_start > copied) writer.write_lines(std::string_view(copied, line_start - copied));
+    if (line_start > copied) {
+      writer.take_lines(next_line);
+      writer.write_lines(std::string_view(copied, line_start - copied));
+      next_line = writer.line_room();
+    }
     copied = line_start;
+  };
+  const auto end_line = [&](char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    next_line = end + 2;
+    if (next_line >= lines_end) {
+      writer.take_lines(next_line);
+      next_line = writer.line_room();
+    }
   };
   const auto on_dollar = [&](const char* at) {
     const int variable = kVariableOf[static_cast<unsigned char>(at[1])];
-    if (variable < 0 || exact) return;
+    if (variable < 0) return;
     const std::size_t growth = values.growth[variable];
     // A "$" in a value, or one right before the variable, can make a variable for a later
     // pass; a line that grows past 255 characters loses its end in some pass.
-    if (!kOnePass || (at > line_start && at[-1] == '$') ||
-        static_cast<std::size_t>(at + 2 - line_start) + grown + growth > kMax) {
-      exact = true;
+    if (!kOnePass || (at > line_start && at[-1] == '$') || address(at) + 2 + growth > limit) {
+      limit = 0;
       return;
     }
     if (out == nullptr) {
       pass_on_plain_lines();
-      out = out_start = writer.line_room();
+      out = next_line;
     }
     copy_part(out, copied, at - copied);
     out += at - copied;
     const ExpandValues::Padded& value = values.padded[variable];
-    copy_value(out, value);
+    copy_value<kLongValues>(out, value);
     out += value.length;
-    grown += growth;
+    limit -= growth;
     copied = at + 2;
   };
   const auto on_line_end = [&](const char* at) {
     const std::size_t length = at - line_start;
-    const char* next = at + 1 < in + size && at[1] == '\n' ? at + 2 : at + 1;
-    if (exact || length + grown > kMax) {
-      if (out == nullptr) {
-        pass_on_plain_lines();
-        out_start = writer.line_room();
-      }
-      writer.end_line(
-          expand_line(std::string_view(line_start, std::min(length, kMax)), values, out_start));
+    // Where the lines end with a CR, the byte after them is no LF.
+    const char* next = at[1] == '\n' ? at + 2 : at + 1;
+    if (address(at) > limit) {
+      if (out == nullptr) pass_on_plain_lines();
+      const std::string_view line(line_start, std::min(length, kMax));
+      end_line(next_line + expand_line(line, values, next_line));
       copied = next;
     } else if (out != nullptr) {
       copy_part(out, copied, at - copied);
-      writer.end_line(out + (at - copied) - out_start);
+      end_line(out + (at - copied));
       copied = next;
     } else if (next == at + 1) {
       // A line ended by a CR alone still gets its LF.
       pass_on_plain_lines();
-      copy_part(writer.line_room(), line_start, length);
-      writer.end_line(length);
+      copy_part(next_line, line_start, length);
+      end_line(next_line + length);
       copied = next;
     }
     out = nullptr;
-    grown = 0;
-    exact = false;
     line_start = next;
+    limit = address(next) + kMax;
   };
 
   for (std::size_t chunk = 0; chunk < size; chunk += kChunk) {
@@ -155,15 +172,18 @@ void expand_lines_with(std::string_view lines, const ExpandValues& values, TextW
     }
   }
   pass_on_plain_lines();
+  writer.take_lines(next_line);
 }
 
 }  // namespace
 
 bool expand_lines(std::string_view lines, const ExpandValues& values, TextWriter& writer) {
   if (values.values_hold_dollar) {
-    expand_lines_with<false>(lines, values, writer);
+    expand_lines_with<false, true>(lines, values, writer);
+  } else if (values.longest_value > 64) {
+    expand_lines_with<true, true>(lines, values, writer);
   } else {
-    expand_lines_with<true>(lines, values, writer);
+    expand_lines_with<true, false>(lines, values, writer);
   }
   return !writer.failed();
 }

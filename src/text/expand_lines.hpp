@@ -10,8 +10,8 @@ namespace luvic {
 
 // Expands every line of `lines` (whole lines as TextReader::read_lines_view gives them, each
 // ending with CR or CR LF) and writes each with CR LF: the same bytes as expand_line gives for
-// each line in turn. TextReader::kLinesSlack bytes after the view's end must be readable.
-// False once any write has failed.
+// each line in turn. TextReader::kLinesSlack bytes after the view's end must be readable, and where
+// the view ends with a CR the byte after it must not be an LF. False once any write has failed.
 bool expand_lines(std::string_view lines, const ExpandValues& values, TextWriter& writer);
 
 }  // namespace luvic

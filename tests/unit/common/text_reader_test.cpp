@@ -98,6 +98,9 @@ TEST_P(TextReaderRules, ReadLinesViewGivesTheSameLines) {
     } else {
       EXPECT_EQ(view.find('\x1a'), std::string_view::npos);
       EXPECT_TRUE(view.back() == '\r' || view.ends_with("\r\n")) << "whole lines only";
+      if (view.back() == '\r') {
+        EXPECT_NE(view.data()[view.size()], '\n') << "its LF left out";
+      }
       for (const reference::ReferenceLine& line : reference::reference_lines(view)) {
         lines.push_back(line.text);
       }
