@@ -188,4 +188,17 @@ bool expand_lines(std::string_view lines, const ExpandValues& values, TextWriter
   return !writer.failed();
 }
 
+bool expand_text(TextReader& reader, const ExpandValues& values, TextWriter& writer) {
+  static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
+  while (!reader.ended()) {
+    if (std::string_view lines = reader.read_lines_view(); !lines.empty()) {
+      if (!expand_lines(lines, values, writer)) return false;
+      continue;
+    }
+    const std::string_view line = reader.read_line_view();
+    if (!writer.end_line(expand_line(line, values, writer.line_room()))) return false;
+  }
+  return true;
+}
+
 }  // namespace luvic

@@ -4,7 +4,6 @@
 #include "common/end_run.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
-#include "text/expand_line.hpp"
 #include "text/expand_lines.hpp"
 
 namespace luvic {
@@ -43,18 +42,9 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   if (state.input_name.empty()) display.present();
 
   // Lines are expanded where they lie, with copies in whole steps that may look past their end.
-  static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
   const ExpandValues values(state);
   TextWriter writer(*output);
-  while (!reader.ended()) {
-    // The lines that lie whole in the reader's block at once; a line across its end alone.
-    if (std::string_view lines = reader.read_lines_view(); !lines.empty()) {
-      if (!expand_lines(lines, values, writer)) break;
-      continue;
-    }
-    std::string_view line = reader.read_line_view();
-    if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
-  }
+  expand_text(reader, values, writer);
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
   if (reader.failed()) report_io_error(console, input->error());
