@@ -6,6 +6,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "require.hpp"
+#include "run_values.hpp"
 #include "support/reference_expansion.hpp"
 #include "text/expand_template.hpp"
 
@@ -21,13 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState state;
   state.weekday = provider.ConsumeIntegralInRange<std::uint16_t>(0, 6);
   state.weekday_names[state.weekday] = next_text();
-  state.year = provider.ConsumeIntegral<std::uint16_t>();
-  state.day = provider.ConsumeIntegral<std::uint16_t>();
-  state.active_count = provider.ConsumeIntegral<std::uint64_t>();
-  state.month_text = next_text();
-  state.mail_calls = next_text();
-  state.tagline = next_text();
-  state.time_text = next_text();
+  fuzz_run_values(provider, state, next_text);
   const std::string bytes = provider.ConsumeRemainingBytesAsString();
 
   FakePlatform fake;
@@ -40,15 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.output_name = state.typed_output_name = "TSTLUVIC.TXT";
   require(expand_template(state, fake.files, console, display) == ExpandResult::done);
 
-  const auto text = [](const ShortText& t) { return std::string(t.view()); };
-  const reference::ExpansionValues values = {text(state.weekday_names[state.weekday]),
-                                             std::to_string(state.year),
-                                             std::to_string(state.day),
-                                             text(state.month_text),
-                                             std::to_string(state.active_count),
-                                             text(state.mail_calls),
-                                             text(state.tagline),
-                                             text(state.time_text)};
-  require(fake.files.file("TSTLUVIC.TXT") == reference::expand_text(bytes, values));
+  require(fake.files.file("TSTLUVIC.TXT") ==
+          reference::expand_text(bytes, reference::values_of(state)));
   return 0;
 }

@@ -6,12 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_state.hpp"
 #include "support/reference_lines.hpp"
 
 namespace luvic::reference {
 
 // The values of $d $J $D $M $A $P $S $T, in that order.
 using ExpansionValues = std::array<std::string, 8>;
+
+// The values a run's state holds, its numbers as decimal digits; no weekday name out of range.
+inline ExpansionValues values_of(const RunState& state) {
+  const auto text = [](const ShortText& t) { return std::string(t.view()); };
+  return {state.weekday < 7 ? text(state.weekday_names[state.weekday]) : "",
+          std::to_string(state.year),
+          std::to_string(state.day),
+          text(state.month_text),
+          std::to_string(state.active_count),
+          text(state.mail_calls),
+          text(state.tagline),
+          text(state.time_text)};
+}
 
 inline std::string expand_line(std::string line, const ExpansionValues& values) {
   const char letters[] = "dJDMAPST";
