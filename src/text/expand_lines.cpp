@@ -162,8 +162,9 @@ void expand_lines_with(std::string_view lines, const ExpandValues& values, TextW
   for (std::size_t chunk = 0; chunk < size; chunk += kChunk) {
     std::uint64_t events = marks_of(in + chunk);
     if (size - chunk < kChunk) events &= (std::uint64_t{1} << (size - chunk)) - 1;
+    const char* const base = in + chunk;
     for (; events != 0; events &= events - 1) {
-      const char* at = in + chunk + static_cast<std::size_t>(std::countr_zero(events));
+      const char* at = base + std::countr_zero(events);
       if (*at == '\r') {
         on_line_end(at);
       } else {
