@@ -1,4 +1,5 @@
-// Micro-benchmarks of the hot loops: template lines, the text reader, the tagline count.
+// Micro-benchmarks of the hot loops: template lines, whole templates, the text reader, the
+// tagline count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 
 #include "common/run_state.hpp"
 #include "common/text_reader.hpp"
+#include "common/text_writer.hpp"
 #include "text/expand_line.hpp"
+#include "text/expand_lines.hpp"
 
 namespace luvic {
 namespace {
@@ -77,6 +80,55 @@ BENCHMARK_CAPTURE(BM_ExpandLine, three_variables,
                   "Good morning! Today is $d, $D $M $J and there are $A messages today");
 BENCHMARK_CAPTURE(BM_ExpandLine, no_variable,
                   "An ordinary line of text of about eighty characters without any variable");
+
+// An output that keeps nothing, so that only the expansion and the writer are measured.
+class NullOutput final : public OutputFile {
+ public:
+  bool write(std::string_view bytes) override {
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+  }
+  bool flush() override { return true; }
+  bool commit() override { return true; }
+  FileError error() const override { return {}; }
+};
+
+// Lines of about 80 bytes with two or three variables (as scripts/bench makes them), or none.
+const std::string& template_lines(bool variables) {
+  static const std::string with = [] {
+    static constexpr const char* kVariables[] = {"$d", "$J", "$D", "$M", "$A", "$P", "$S", "$T"};
+    std::string out;
+    unsigned seed = 1;
+    while (out.size() < (64u << 20)) {
+      for (int v = 0, n = 2 + (seed >> 20) % 2; v < n; ++v) {
+        seed = seed * 1103515245 + 12345;
+        out.append(16 + (seed >> 16) % 16, 'a' + (seed >> 8) % 26);
+        out += kVariables[(seed >> 12) % 8];
+      }
+      out += "\r\n";
+    }
+    return out;
+  }();
+  static const std::string without = text_lines();
+  return variables ? with : without;
+}
+
+// A whole template expanded from the reader's blocks into the writer's, as a run does.
+void BM_ExpandTemplate(benchmark::State& run, bool variables) {
+  const ExpandValues values(sample_state());
+  const std::string& bytes = template_lines(variables);
+  for (auto _ : run) {
+    MemoryFile file(bytes);
+    TextReader reader(file);
+    NullOutput output;
+    TextWriter writer(output);
+    expand_text(reader, values, writer);
+    writer.finish();
+  }
+  run.SetBytesProcessed(run.iterations() * bytes.size());
+}
+BENCHMARK_CAPTURE(BM_ExpandTemplate, two_or_three_variables, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandTemplate, no_variable, false)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLines(benchmark::State& run) {
   for (auto _ : run) {

@@ -5,22 +5,9 @@
 #include <string>
 
 #include "require.hpp"
+#include "run_values.hpp"
+#include "support/reference_expansion.hpp"
 #include "text/expand_line.hpp"
-
-namespace {
-
-void pass(std::string& line, const std::string& variable, const std::string& value) {
-  std::size_t from = 0;
-  while (from <= line.size()) {
-    std::size_t at = line.find(variable, from);
-    if (at == std::string::npos) return;
-    line.replace(at, 2, value);
-    if (line.size() > 255) line.resize(255);
-    from = at + value.size();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
@@ -31,26 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RunState state;
   for (ShortText& name : state.weekday_names) name = next_text();
   state.weekday = provider.ConsumeIntegralInRange<std::uint16_t>(0, 8);
-  state.year = provider.ConsumeIntegral<std::uint16_t>();
-  state.day = provider.ConsumeIntegral<std::uint16_t>();
-  state.active_count = provider.ConsumeIntegral<std::uint64_t>();
-  state.month_text = next_text();
-  state.mail_calls = next_text();
-  state.tagline = next_text();
-  state.time_text = next_text();
+  fuzz_run_values(provider, state, next_text);
   const std::string line = provider.ConsumeRemainingBytesAsString().substr(0, 255);
 
-  std::string expected = line;
-  const auto text = [](const ShortText& t) { return std::string(t.view()); };
-  pass(expected, "$d", state.weekday < 7 ? text(state.weekday_names[state.weekday]) : "");
-  pass(expected, "$J", std::to_string(state.year));
-  pass(expected, "$D", std::to_string(state.day));
-  pass(expected, "$M", text(state.month_text));
-  pass(expected, "$A", std::to_string(state.active_count));
-  pass(expected, "$P", text(state.mail_calls));
-  pass(expected, "$S", text(state.tagline));
-  pass(expected, "$T", text(state.time_text));
-
+  const std::string expected = reference::expand_line(line, reference::values_of(state));
   require(expand_line(ShortText(std::string_view(line)), state) == expected);
   return 0;
 }

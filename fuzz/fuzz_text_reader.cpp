@@ -1,6 +1,8 @@
 // Fuzz target: the DOS text-file reader against the rules written out plainly, over reads cut at
-// every size, with skips, counts and repositioning in any order.
+// every size, with skips, counts, whole-line views and repositioning in any order.
 #include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
 
 #include "common/text_reader.hpp"
 #include "platform/fake/fake_platform.hpp"
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::size_t next = 0;  // the reference line the reader stands at
   for (std::uint8_t operation : operations) {
-    switch (operation % 5) {
+    switch (operation % 6) {
       case 0: {
         ShortText line = reader.read_line();
         require(line.length() <= ShortText::kMaxLength);
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1: {
-        std::uint64_t wanted = operation / 5 % 4;
+        std::uint64_t wanted = operation / 6 % 4;
         std::uint64_t skipped = reader.skip_lines(wanted);
         std::uint64_t left = lines.size() - next;
         if (exact) require(skipped == std::min(wanted, left));
@@ -54,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 3: {
-        std::size_t target = lines.empty() ? 0 : operation / 5 % lines.size();
+        std::size_t target = lines.empty() ? 0 : operation / 6 % lines.size();
         require(reader.seek(lines.empty() ? 0 : lines[target].start));
         next = target;
         break;
@@ -62,6 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 4:
         if (exact) require(reader.ended() == (next == lines.size()));
         break;
+      case 5: {
+        // Whole lines at once: the same lines, each with its line end.
+        const std::string_view view = reader.read_lines_view();
+        require(view.empty() || view.back() == '\r' || view.ends_with("\r\n"));
+        for (const reference::ReferenceLine& line : reference::reference_lines(view)) {
+          if (exact) require(next < lines.size() && line.text == lines[next].text);
+          ++next;
+        }
+        if (!exact) next = std::min(next, lines.size());
+        break;
+      }
     }
   }
   // Whatever came before, reading on must come to the end of the text.

@@ -18,6 +18,8 @@ constexpr std::size_t kBlockSize = 128 * 1024;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEndOfText = 26;
+// Bytes after the block's end that searches and copies in whole steps may read.
+constexpr std::size_t kBlockSlack = std::max(TextReader::kViewSlack, TextReader::kLinesSlack);
 std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) {
   std::size_t total = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -44,14 +46,17 @@ std::size_t count_carriage_returns(const std::uint8_t* bytes, std::size_t size) 
   return total;
 }
 
-// Index of the last CR in bytes[0, size); the caller knows there is one.
-std::size_t last_carriage_return(const std::uint8_t* bytes, std::size_t size) {
+// Index of the last CR in bytes[0, size), or `size` when there is none.
+std::size_t find_last_carriage_return(const std::uint8_t* bytes, std::size_t size) {
 #ifdef __GLIBC__
-  return static_cast<const std::uint8_t*>(memrchr(bytes, kCarriageReturn, size)) - bytes;
+  const void* found = memrchr(bytes, kCarriageReturn, size);
+  return found ? static_cast<const std::uint8_t*>(found) - bytes : size;
 #else
   // memrchr is the GNU C library's (and the BSDs'), not Windows' or macOS's.
-  while (bytes[size - 1] != kCarriageReturn) --size;
-  return size - 1;
+  for (std::size_t i = size; i > 0; --i) {
+    if (bytes[i - 1] == kCarriageReturn) return i - 1;
+  }
+  return size;
 #endif
 }
 
@@ -75,7 +80,7 @@ void LineCheckpoints::offer(LineStart start) {
 }
 
 TextReader::TextReader(InputFile& file)
-    : file_(file), buffer_(make_page_block(kBlockSize + kViewSlack)) {}
+    : file_(file), buffer_(make_page_block(kBlockSize + kBlockSlack)) {}
 
 bool TextReader::fill() {
   if (begin_ < end_) return true;
@@ -90,7 +95,7 @@ bool TextReader::fill() {
   }
   end_ = got.count;
   // Searches may look a few bytes past the end: let them find nothing there.
-  std::memset(buffer_.get() + end_, 0, kViewSlack);
+  std::memset(buffer_.get() + end_, 0, kBlockSlack);
   const void* mark = std::memchr(buffer_.get(), kEndOfText, end_);
   eof_mark_ = mark ? static_cast<const std::uint8_t*>(mark) - buffer_.get() : end_;
   return true;
@@ -164,6 +169,18 @@ std::string_view TextReader::read_line_view() {
   return spilled ? std::string_view(spill_.get(), spill_length_) : no_line;
 }
 
+std::string_view TextReader::read_lines_view() {
+  const std::string_view no_lines(reinterpret_cast<const char*>(buffer_.get()), 0);
+  if (ended()) return no_lines;
+  const std::size_t from = begin_;
+  const std::size_t size = eof_mark_ - begin_;
+  const std::size_t last = find_last_carriage_return(buffer_.get() + begin_, size);
+  if (last == size) return no_lines;
+  begin_ += last + 1;
+  finish_line_end();
+  return std::string_view(reinterpret_cast<const char*>(buffer_.get() + from), begin_ - from);
+}
+
 std::uint64_t TextReader::skip_lines(std::uint64_t n) {
   if (n == 0) return 0;
   std::uint64_t skipped = 0;
@@ -194,7 +211,7 @@ std::uint64_t TextReader::skip_lines(std::uint64_t n) {
     skipped += ends_here;
     if (ends_here > 0) {
       // What follows the last line end here opens the next line.
-      std::size_t after = last_carriage_return(from, size) + 1;
+      std::size_t after = find_last_carriage_return(from, size) + 1;
       lf_owed_ = after == size && eof_mark_ == end_;
       if (after < size && from[after] == kLineFeed) ++after;
       inside_line = after < size;
@@ -231,9 +248,9 @@ TextReader::LineCount TextReader::count_lines(LineCheckpoints* checkpoints) {
     const std::size_t size = eof_mark_ - begin_;
     const std::size_t ends_here = count_carriage_returns(base + begin_, size);
     if (ends_here > 0) {
-      const std::size_t last = begin_ + last_carriage_return(base + begin_, size);
+      const std::size_t last = begin_ + find_last_carriage_return(base + begin_, size);
       if (ends_here >= 2) {
-        std::size_t before = begin_ + last_carriage_return(base + begin_, last - begin_);
+        std::size_t before = begin_ + find_last_carriage_return(base + begin_, last - begin_);
         closed_start = buffer_offset_ + before + 1 + (base[before + 1] == kLineFeed);
       } else {
         closed_start = open_start;

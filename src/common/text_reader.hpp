@@ -56,6 +56,15 @@ class TextReader {
   // kViewSlack bytes after the view's end may be read (their values are of no meaning).
   static constexpr std::size_t kViewSlack = 16;
   std::string_view read_line_view();
+  // Every whole line from here to the last line end in the reader's block, as one view: each
+  // line with its CR, and the LF after it where it has one (the last line's LF may still be owed
+  // to the next block, and is passed over then). Empty when no line ends in the block before
+  // the text does: read_line_view then gives the next line. Valid until the next read; at least
+  // kLinesSlack bytes after the view's end may be read, and where
+  // the view ends with a CR the byte after it is not an LF. The lines are not counted in
+  // lines_read.
+  static constexpr std::size_t kLinesSlack = 64;
+  std::string_view read_lines_view();
   // Passes over up to n lines; gives how many there were before the text ended.
   std::uint64_t skip_lines(std::uint64_t n);
   // Counts the lines from here to the end of the text, and where the last of them starts.

@@ -1,6 +1,7 @@
 // TextWriter.
 #include "common/text_writer.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/copy_short.hpp"
@@ -9,46 +10,45 @@ namespace luvic {
 
 namespace {
 
-// As large as the output's own buffer, so that the output passes each block on to the file
-// directly instead of copying it once more.
-constexpr std::size_t kBlockSize = 256 * 1024;
 // A line, its CR LF, and room for copies in whole steps to run past it.
-constexpr std::size_t kLineRoom = ShortText::kMaxLength + 2 + 16;
+constexpr std::size_t kLineRoom = ShortText::kMaxLength + 2 + TextWriter::kRoomSlack;
 
 }  // namespace
 
 TextWriter::TextWriter(OutputFile& file)
-    : file_(file), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
+    : file_(file), block_(make_page_block(kBlockSize + kLineRoom)) {}
 
-bool TextWriter::pass_on() {
-  if (!failed_ && used_ > 0) failed_ = !file_.write(std::string_view(block_.get(), used_));
-  used_ = 0;
+void TextWriter::pass_on_block() {
+  if (!failed_) {
+    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), kBlockSize));
+  }
+  used_ -= kBlockSize;
+  std::memcpy(block_.get(), block_.get() + kBlockSize, used_);
+}
+
+bool TextWriter::write_lines(std::string_view lines) {
+  while (!failed_ && !lines.empty()) {
+    const std::size_t part = std::min(lines.size(), kBlockSize - used_);
+    std::memcpy(line_room(), lines.data(), part);
+    used_ += part;
+    lines.remove_prefix(part);
+    if (used_ == kBlockSize) pass_on_block();
+  }
   return !failed_;
-}
-
-char* TextWriter::line_room() {
-  if (used_ + kLineRoom > kBlockSize) pass_on();
-  return block_.get() + used_;
-}
-
-bool TextWriter::end_line(std::size_t length) {
-  if (failed_) return false;
-  char* end = block_.get() + used_ + length;
-  end[0] = '\r';
-  end[1] = '\n';
-  used_ += length + 2;
-  return true;
 }
 
 bool TextWriter::write_line(std::string_view line) {
   line = line.substr(0, ShortText::kMaxLength);
-  char* room = line_room();
-  copy_short(room, line.data(), line.size());
+  copy_short(line_room(), line.data(), line.size());
   return end_line(line.size());
 }
 
 bool TextWriter::finish() {
-  if (!pass_on()) return false;
+  if (!failed_ && used_ > 0) {
+    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), used_));
+  }
+  used_ = 0;
+  if (failed_) return false;
   failed_ = !file_.flush() || !file_.commit();
   return !failed_;
 }

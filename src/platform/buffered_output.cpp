@@ -7,8 +7,16 @@ namespace luvic {
 
 bool BufferedOutput::write(std::string_view bytes) {
   if (failed()) return false;
-  if (buffer_.size() + bytes.size() > kBufferSize && !flush()) return false;
-  if (bytes.size() >= kBufferSize) return send(bytes);
+  // A caller's own large block goes to the system as it stands, without a copy.
+  if (buffer_.empty() && bytes.size() >= kDirectSize) return send(bytes);
+  // Otherwise the buffer is handed on only when full, so that every write but the last is as
+  // large as the buffer and starts at a multiple of its size.
+  while (buffer_.size() + bytes.size() >= kBufferSize) {
+    const std::size_t part = kBufferSize - buffer_.size();
+    buffer_.append(bytes.substr(0, part));
+    bytes.remove_prefix(part);
+    if (!flush()) return false;
+  }
   buffer_.append(bytes);
   return true;
 }

@@ -14,6 +14,9 @@ namespace luvic {
 class BufferedOutput : public OutputFile {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  // A write of at least this many bytes, a whole number of pages, onto an empty buffer is
+  // handed to the system directly.
+  static constexpr std::size_t kDirectSize = 64 * 1024;
 
   BufferedOutput() { buffer_.reserve(kBufferSize); }
   bool write(std::string_view bytes) override;

@@ -97,6 +97,8 @@ ExpandValues::ExpandValues(const RunState& state)
   for (std::size_t i = 0; i < texts.size(); ++i) {
     std::memcpy(padded[i].bytes, texts[i].view().data(), texts[i].length());
     padded[i].length = texts[i].length();
+    growth[i] = std::max<std::size_t>(texts[i].length(), 2) - 2;
+    longest_value = std::max(longest_value, texts[i].length());
   }
   values_hold_dollar = std::any_of(texts.begin(), texts.end(),
                                    [](const ShortText& text) { return text.find("$") != 0; });

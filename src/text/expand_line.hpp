@@ -20,6 +20,10 @@ struct ExpandValues {
   };
   std::array<Padded, 8> padded;
   bool values_hold_dollar = false;  // then only the eight passes themselves give the result
+  // What each value adds to a line's length, at least 0: their sum over a line's variables
+  // bounds the line's length after every pass.
+  std::array<std::size_t, 8> growth{};
+  std::size_t longest_value = 0;
 };
 
 // One pass per variable, in the order $d $J $D $M $A $P $S $T. A pass replaces each occurrence

@@ -3,7 +3,7 @@
 
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
-#include "text/expand_line.hpp"
+#include "text/expand_lines.hpp"
 
 namespace luvic {
 
@@ -41,13 +41,9 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   if (state.input_name.empty()) display.present();
 
   // Lines are expanded where they lie, with copies in whole steps that may look past their end.
-  static_assert(TextReader::kViewSlack >= ExpandValues::kSlack);
   const ExpandValues values(state);
   TextWriter writer(*output);
-  while (!reader.ended()) {
-    std::string_view line = reader.read_line_view();
-    if (!writer.end_line(expand_line(line, values, writer.line_room()))) break;
-  }
+  expand_text(reader, values, writer);
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
   if (reader.failed()) return report_io_error(console, input->error());

@@ -18,6 +18,8 @@ namespace luvic {
 
 namespace {
 
+constexpr off_t kSequentialSize = 1 << 20;
+
 ReadResult read_some(int fd, std::span<std::uint8_t> into) {
   for (;;) {
     ssize_t n = read(fd, into.data(), into.size());
@@ -52,6 +54,13 @@ OpenedFd open_for_reading(std::string_view name) {
   }
   // Reads of a regular file never wait, whatever the flag says: two system calls saved per file.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#ifdef POSIX_FADV_SEQUENTIAL
+  // A large file is read from start to end: the system may read further ahead of the program.
+  // Not worth its call for the small files of most runs.
+  if (S_ISREG(st.st_mode) && st.st_size >= kSequentialSize) {
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+#endif
   return {fd, {}, found.path};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
@@ -36,7 +37,10 @@ class PosixFile : public SystemFile {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
   FileError write(std::string_view bytes) override {
-    return write_all(fd_, bytes.data(), bytes.size()) ? FileError{} : last_error();
+    if (!write_all(fd_, bytes.data(), bytes.size())) return last_error();
+    start_writeback(fd_, appended_, appended_ + bytes.size());
+    appended_ += bytes.size();
+    return {};
   }
   FileError write_at(std::uint64_t offset, std::string_view bytes) override {
     return write_all(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ? FileError{}
@@ -78,6 +82,7 @@ class PosixFile : public SystemFile {
  protected:
   int fd_;
   bool owned_;
+  std::uint64_t appended_ = 0;  // bytes written at the end so far, for the early write-out
 };
 
 bool unnamed_files_linkable() {

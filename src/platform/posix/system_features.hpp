@@ -60,6 +60,12 @@
 #else
 #define LUVIC_HAS_CLOCK_SLEEP 0
 #endif
+// Linux's sync_file_range, which starts a file's write-out without waiting for it.
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(SYNC_FILE_RANGE_WRITE)
+#define LUVIC_HAS_EARLY_WRITEBACK 1
+#else
+#define LUVIC_HAS_EARLY_WRITEBACK 0
+#endif
 
 namespace luvic {
 

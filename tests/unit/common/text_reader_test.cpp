@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/reference_lines.hpp"
 
 namespace luvic {
 namespace {
@@ -82,6 +83,32 @@ TEST_P(TextReaderRules, ReadLineGivesTheLinesThenEmptyOnes) {
   EXPECT_EQ(lines, c().lines);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(source.reader().read_line().view(), "");
   EXPECT_TRUE(source.reader().ended());
+  EXPECT_FALSE(source.reader().failed());
+}
+
+// Whole lines handed out as one view, split here by the rules; a line across a block's end or
+// cut off by the end of the text comes from read_line_view instead.
+TEST_P(TextReaderRules, ReadLinesViewGivesTheSameLines) {
+  Source source(c().bytes, chunk());
+  std::vector<std::string> lines;
+  while (!source.reader().ended()) {
+    const std::string_view view = source.reader().read_lines_view();
+    if (view.empty()) {
+      lines.emplace_back(source.reader().read_line_view());
+    } else {
+      EXPECT_EQ(view.find('\x1a'), std::string_view::npos);
+      EXPECT_TRUE(view.back() == '\r' || view.ends_with("\r\n")) << "whole lines only";
+      if (view.back() == '\r') {
+        EXPECT_NE(view.data()[view.size()], '\n') << "its LF left out";
+      }
+      for (const reference::ReferenceLine& line : reference::reference_lines(view)) {
+        lines.push_back(line.text);
+      }
+    }
+    ASSERT_LE(lines.size(), c().lines.size() + 1) << "the text never ends";
+  }
+  EXPECT_EQ(lines, c().lines);
+  EXPECT_TRUE(source.reader().read_lines_view().empty());
   EXPECT_FALSE(source.reader().failed());
 }
 

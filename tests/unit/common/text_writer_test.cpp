@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/fake/fake_platform.hpp"
 
 namespace luvic {
@@ -34,6 +37,45 @@ TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
   EXPECT_FALSE(writer.finish());
   EXPECT_TRUE(writer.failed());
   EXPECT_EQ(files.file("OUT.TXT"), "old");
+}
+
+// An output that keeps each write's size.
+class SizeRecorder final : public OutputFile {
+ public:
+  bool write(std::string_view bytes) override {
+    sizes.push_back(bytes.size());
+    text.append(bytes);
+    return true;
+  }
+  bool flush() override { return true; }
+  bool commit() override { return true; }
+  FileError error() const override { return {}; }
+  std::vector<std::size_t> sizes;
+  std::string text;
+};
+
+TEST(TextWriter, PassesOnBlocksOfOneSizeInWholePages) {
+  SizeRecorder out;
+  TextWriter writer(out);
+  std::string expected;
+  const std::string lines = std::string(100000, 'p') + "\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line(i % 256, static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(writer.write_line(line));
+    expected += line + "\r\n";
+    if (i % 500 == 0) {
+      ASSERT_TRUE(writer.write_lines(lines));
+      expected += lines;
+    }
+  }
+  ASSERT_TRUE(writer.finish());
+  EXPECT_EQ(out.text, expected);
+  ASSERT_GE(out.sizes.size(), 3u);
+  for (std::size_t i = 0; i + 1 < out.sizes.size(); ++i) {
+    EXPECT_EQ(out.sizes[i], out.sizes[0]) << "write " << i;
+  }
+  EXPECT_EQ(out.sizes[0] % 4096, 0u);
+  EXPECT_LE(out.sizes.back(), out.sizes[0]);
 }
 
 class TextWriterFinish : public testing::TestWithParam<FakeOperation> {};
