@@ -1,5 +1,6 @@
 # Cross-building for 32-bit ARM Linux with hardware floating point (Debian's armhf) with
-# g++-arm-linux-gnueabihf: cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
+# g++-arm-linux-gnueabihf:
+# cmake -S . -B build-armhf -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake
 set(CMAKE_SYSTEM_PROCESSOR armv7l)
 set(LUVIC_CROSS_TRIPLET arm-linux-gnueabihf)
 set(LUVIC_QEMU_ARCH arm)

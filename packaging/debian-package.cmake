@@ -13,7 +13,7 @@ if(NOT top MATCHES "^luvic \\(${version}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${top}\": add an entry for ${version}")
 endif()
 
-if(CPACK_LUVIC_STATIC_RUNTIME)
+if(CPACK_LUVIC_STATIC_RUNTIME AND NOT CPACK_LUVIC_CROSS_ARCHITECTURE)  # see cross-depends.cmake
   message(WARNING "this build links the C++ runtime in; a Debian package should use the "
                   "system's: configure with -DLUVIC_STATIC_RUNTIME=OFF")
 endif()
