@@ -26,7 +26,7 @@ foreach(tool IN ITEMS dpkg-shlibdeps:dpkg-dev file:file)
   endif()
 endforeach()
 
-if(CPACK_LUVIC_STATIC_RUNTIME)
+if(CPACK_LUVIC_STATIC_RUNTIME AND NOT CPACK_LUVIC_CROSS_ARCHITECTURE)  # see cross-depends.cmake
   message(WARNING "this build links the C++ runtime in; a Debian package should use the "
                   "system's: configure with -DLUVIC_STATIC_RUNTIME=OFF")
 endif()

@@ -46,6 +46,9 @@ const DateCase kDates[] = {
      line("d=Mittwoch D=1 M=M\x84rz J=2028 T=12:34:56", kTagline)},
     {"LeapDay", "2028-02-29 23:00:00",
      line("d=Dienstag D=29 M=Februar J=2028 T=23:00:00", kTagline)},
+    // The first second a 32-bit time_t cannot hold.
+    {"FirstSecondPast2038", "2038-01-19 03:14:08",
+     line("d=Dienstag D=19 M=Januar J=2038 T=03:14:08", kTagline)},
 };
 
 class ClockValues : public testing::TestWithParam<DateCase> {};

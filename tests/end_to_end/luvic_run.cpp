@@ -161,7 +161,7 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   if (options.while_running) options.while_running(pid);
 
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + options.timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled_limit(options.timeout);
   int status = 0;
   for (;;) {
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -308,6 +308,12 @@ Environment base_environment() {
     if (const char* value = getenv(name)) environment[name] = value;
   }
   return environment;
+}
+
+std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit) {
+  const char* scale = getenv("LUVIC_TEST_TIME_SCALE");
+  const long factor = scale ? std::atol(scale) : 1;
+  return factor > 1 ? limit * factor : limit;
 }
 
 std::optional<Environment> faketime_environment(std::string_view when) {

@@ -96,6 +96,10 @@ std::string reason_line(const RunDirectory& dir, std::string_view file, std::str
 // sanitizers' settings of the test itself.
 Environment base_environment();
 
+// A limit on how long a run may take, times $LUVIC_TEST_TIME_SCALE where the program runs slower
+// than natively (under qemu-user, a 2 GiB file is read at a tenth of the speed).
+std::chrono::milliseconds scaled_limit(std::chrono::milliseconds limit);
+
 // What makes libfaketime fake the wall clock from `when` ("@2027-01-01 10:00:00") on; nothing
 // when libfaketime is not installed.
 std::optional<Environment> faketime_environment(std::string_view when);

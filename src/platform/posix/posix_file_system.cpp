@@ -16,6 +16,13 @@
 
 namespace luvic {
 
+// Files past 2 GiB and directories of large file systems need 64-bit offsets and inode numbers,
+// on a 32-bit system too (the build asks for them there); so do times past 2038 with glibc.
+static_assert(sizeof(off_t) == 8 && sizeof(ino_t) == 8);
+#ifdef __GLIBC__
+static_assert(sizeof(time_t) == 8);
+#endif
+
 namespace {
 
 constexpr off_t kSequentialSize = 1 << 20;

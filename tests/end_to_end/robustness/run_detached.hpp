@@ -168,7 +168,7 @@ inline Finished wait_detached(const Detached& run,
   for (;;) {
     pid_t done = wait4(run.pid, &status, WNOHANG, &usage);
     if (done == run.pid) break;
-    if (std::chrono::steady_clock::now() - start > limit) {
+    if (std::chrono::steady_clock::now() - start > e2e::scaled_limit(limit)) {
       kill(-run.pid, SIGKILL);  // its session's group: the wrapper and luvic
       wait4(run.pid, &status, 0, &usage);
       result.timed_out = true;

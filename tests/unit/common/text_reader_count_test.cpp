@@ -113,7 +113,8 @@ TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
     for (std::uint64_t skip : skips) {
       Opened<InputFile> file = open(bytes);
       TextReader reader(*file);
-      ASSERT_EQ(reader.skip_lines(skip), std::min(skip, expected.size())) << "skip " << skip;
+      ASSERT_EQ(reader.skip_lines(skip), std::min<std::uint64_t>(skip, expected.size()))
+          << "skip " << skip;
       std::string want = skip < expected.size() ? expected[skip].text : "";
       ASSERT_EQ(reader.read_line().view(), want) << "skip " << skip;
     }
