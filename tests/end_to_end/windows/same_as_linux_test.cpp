@@ -4,10 +4,13 @@
 #include <optional>
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/windows/wine_run.hpp"
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 struct SameCase {
@@ -43,9 +46,9 @@ TEST_P(SameAsLinux, WritesTheSameBytes) {
   const SameCase& c = GetParam();
   std::optional<Environment> clock = faketime_environment(c.when);
   if (!clock) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
-  RunDirectory linux_dir = RunDirectory::with_examples();
-  RunDirectory windows_dir = RunDirectory::with_examples();
-  for (const RunDirectory* dir : {&linux_dir, &windows_dir}) {
+  ScratchDirectory linux_dir = ScratchDirectory::with_examples();
+  ScratchDirectory windows_dir = ScratchDirectory::with_examples();
+  for (const ScratchDirectory* dir : {&linux_dir, &windows_dir}) {
     dir->write("TAGLINES.TXT", "Backup not found: (A)bort (R)etry (P)anic \xFE\r\n");
     if (c.configuration) dir->write("LUVIC.CFG", *c.configuration);
   }
@@ -62,7 +65,7 @@ TEST_P(SameAsLinux, WritesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, SameAsLinux, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

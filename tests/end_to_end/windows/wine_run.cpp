@@ -18,6 +18,8 @@
 
 namespace luvic::e2e {
 
+using namespace luvic::test_support;  // the test kit
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,7 +69,7 @@ Environment wine_environment(const Environment& extra) {
 
 ProcessResult wine_process(const std::string& prefix, const std::string& program,
                            std::vector<std::string> arguments, const fs::path& directory,
-                           const LuvicOptions& options) {
+                           const ProcessOptions& options) {
   ProcessOptions process;
   process.arguments = std::move(arguments);
   process.directory = directory;
@@ -180,13 +182,13 @@ std::optional<std::string> windows_program() {
   return fs::absolute(program).string();
 }
 
-ProcessResult run_wine(const RunDirectory& directory, std::vector<std::string> command,
-                       const LuvicOptions& options) {
+ProcessResult run_wine(const ScratchDirectory& directory, std::vector<std::string> command,
+                       const ProcessOptions& options) {
   const std::string prefix = options.user ? other_user_wine(*options.user).prefix() : wine_prefix();
   return wine_process(prefix, wine_command(), std::move(command), directory.path(), options);
 }
 
-ProcessResult run_windows_luvic(const RunDirectory& directory, const LuvicOptions& options) {
+ProcessResult run_windows_luvic(const ScratchDirectory& directory, const ProcessOptions& options) {
   std::vector<std::string> command{options.user ? other_user_wine(*options.user).program()
                                                 : *windows_program()};
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());

@@ -7,6 +7,7 @@
 #include "host/scan_message_base.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/text_screen.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -61,7 +62,7 @@ TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ScanKnownCallsTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

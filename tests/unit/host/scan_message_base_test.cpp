@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -105,7 +106,7 @@ TEST_P(ScanMessageBase, CountsRecordsAndListsTheCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanMessageBase, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 // The count is kept whole: a base of 65,536 records or more is neither shown as 0 nor scanned
 // only in part.
@@ -136,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLargeMessageBase,
                          testing::Values(LargeBaseCase{"Records40000", 40000},
                                          LargeBaseCase{"Records65536", 65536},
                                          LargeBaseCase{"Records65537", 65537}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 // Counts how the message base is opened, passing every call on to the fake.
 class OpenRecordingFileSystem final : public FileSystem {

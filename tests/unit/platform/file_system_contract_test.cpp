@@ -18,6 +18,7 @@
 #include "platform/fake/fake_platform.hpp"
 #include "platform/file_system.hpp"
 #include "platform/posix/posix_file_system.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -418,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
     Worlds, FileSystemContract,
     testing::Values(WorldKind{"Posix", [] { return std::unique_ptr<FileWorld>(new PosixWorld); }},
                     WorldKind{"Fake", [] { return std::unique_ptr<FileWorld>(new FakeWorld); }}),
-    [](const auto& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -168,7 +169,7 @@ const OutputCase kOutputCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanOutputTest, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(PlanOutputStandardOutputTest, EmptyNameIsWrittenDirectly) {
   PosixFileSystem files;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 #include "support/wide_lines.hpp"
 
 namespace luvic {
@@ -287,7 +288,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // A read-only output is there, just not writable: the report says so, not that it is missing.
 TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {

@@ -10,6 +10,7 @@
 #include "platform/cp437.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
+#include "support/case_name.hpp"
 #include "text/date_time_texts.hpp"
 
 namespace luvic {
@@ -183,7 +184,7 @@ TEST_P(RunProgramEnding, EndsWithStatusZeroAndTheNormalColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunProgramEnding, testing::ValuesIn(kEndings),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 std::string row_text(const TextScreen& screen, int row, int column, std::size_t length) {
   std::string text;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.hpp"
-#include "unit/screen/named_cases.hpp"
+#include "support/case_name.hpp"
 #include "unit/screen/terminal_emulator.hpp"
 
 namespace luvic {
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Palette, PcColour, ::testing::Values(
     ColourCase{"LightMagenta", 13, 95, 0},
     ColourCase{"Yellow", 14, 93, 0},
     ColourCase{"White", 15, 97, 0}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, BlinkIsSgr5AndEndsWithItsCell) {
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ColourChange, ::testing::Values(
     ChangeCase{"ARunInTheMiddleOfARow", 410, 10, 3},
     ChangeCase{"ARunAcrossARowEnd", 470, 20, 3},
     ChangeCase{"ARunToTheLastCell", 1990, 10, 2}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct GlyphCase {
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Glyph, ::testing::Values(
     GlyphCase{"DotFor249", 249, "\u2219"},
     GlyphCase{"SquareFor254", 254, "\u25A0"},
     GlyphCase{"NoBreakSpaceFor255", 255, "\u00A0"}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, OnlyTheFirstPaintClears) {
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes, ::testing::Values(
     SizeCase{"Smaller", {20, 60}, 20, 60, {70, 24}, 20, 60},
     SizeCase{"Larger", {50, 132}, 50, 132, {1, 24}, 24, 1},
     SizeCase{"UnknownTakenAs80By25", {0, 0}, 25, 80, {1, 24}, 24, 1}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct BelowCase {
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BelowPicture, ::testing::Values(
     BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26},
     BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4},
     BelowCase{"NothingShownGoesToTheTop", 0, 25, 1}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, WithoutColoursWritesNoColourEscape) {
