@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/case_name.hpp"
+#include "support/host_files.hpp"
 #include "support/process.hpp"
 
 namespace luvic::e2e {
@@ -10,13 +11,12 @@ using namespace luvic::test_support;  // the test kit
 namespace {
 
 // Names unlike any locale's, so every name must come from the configuration.
-constexpr std::string_view kConfiguration =
-    "# names in German\r\n"
-    "Sonntag\r\nMontag\r\nDienstag\r\nMittwoch\r\nDonnerstag\r\nFreitag\r\nSamstag\r\n"
-    "Januar\r\nFebruar\r\nM\x84rz\r\nApril\r\nMai\r\nJuni\r\nJuli\r\nAugust\r\nSeptember\r\n"
-    "Oktober\r\nNovember\r\nDezember\r\n"
-    "niemand\r\n"
-    "TAGS.TXT\r\n";
+const std::string kConfiguration = [] {
+  Configuration german = Configuration::german();
+  german.heading = "# names in German";
+  german.tagline_file = "TAGS.TXT";
+  return german.text();
+}();
 constexpr std::string_view kTemplate = "d=$d D=$D M=$M J=$J T=$T S=$S\r\n";
 constexpr std::string_view kTagline = "Die einzige Zeile";
 // Two blanks, 248, a blank, 249, a blank, "ZiZo-zE", a blank, 249, ". ..Happy New Year!!!....".

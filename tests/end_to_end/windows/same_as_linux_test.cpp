@@ -6,6 +6,7 @@
 
 #include "end_to_end/windows/wine_run.hpp"
 #include "support/case_name.hpp"
+#include "support/host_files.hpp"
 #include "support/process.hpp"
 
 namespace luvic::e2e {
@@ -22,12 +23,12 @@ struct SameCase {
 
 void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
 
-// German names with a code page 437 letter above 127 (0x84, a umlaut, in March), as a DOS editor
-// saved them.
-const std::string kGermanConfiguration =
-    "Sonntag\r\nMontag\r\nDienstag\r\nMittwoch\r\nDonnerstag\r\nFreitag\r\nSamstag\r\n"
-    "Januar\r\nFebruar\r\nM\x84rz\r\nApril\r\nMai\r\nJuni\r\nJuli\r\nAugust\r\nSeptember\r\n"
-    "Oktober\r\nNovember\r\nDezember\r\nniemand, leider\r\nTAGLINES.TXT\r\n";
+// German names with a code page 437 letter above 127.
+const std::string kGermanConfiguration = [] {
+  Configuration german = Configuration::german();
+  german.no_mail = "niemand, leider";
+  return german.text();
+}();
 
 const SameCase kCases[] = {
     {"ExampleTemplateOnAWeekday", "2027-06-15 08:05:09", std::nullopt, {}},

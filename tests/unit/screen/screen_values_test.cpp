@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Bases, MailLines, ::testing::Values(
     MailCase{"NoPersonalMailShowsNoMailText", calls({"", ""}), "nobody", "2"},
     MailCase{"LongListCutTo29", calls({"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}),
              "AAAAAA BBBBBB CCCCCC DDDDDD E", "5"},
-    MailCase{"Count40000HasNoSign", std::string(40000 * 128, 'x'), "nobody", "40000"}),
+    MailCase{"Count40000HasNoSign", std::string(40000 * test_support::kMessageRecordBytes, 'x'), "nobody", "40000"}),
     test_support::CaseName());
 // clang-format on
 
