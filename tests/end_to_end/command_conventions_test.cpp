@@ -42,7 +42,7 @@ TEST_F(CommandConventionsTest, HelpIsPrintedOnStandardOutputAnywhere) {
     EXPECT_NE(result.out.find("Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]"), std::string::npos)
         << result.out;
     EXPECT_EQ(result.err, "") << help;
-    EXPECT_EQ(testing_support::lines_wider_than(result.out, 80), std::vector<std::string>{});
+    EXPECT_EQ(test_support::lines_wider_than(result.out, 80), std::vector<std::string>{});
   }
   EXPECT_TRUE(fs::is_empty(empty));
 }
@@ -110,8 +110,7 @@ TEST_F(CommandConventionsTest, CheckOfABrokenSetUpFitsEightyColumns) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   ProcessResult check = luvic({"--check"});
   EXPECT_EQ(check.exit_status, 1);
-  EXPECT_EQ(testing_support::lines_wider_than(check.out, 80), std::vector<std::string>{})
-      << check.out;
+  EXPECT_EQ(test_support::lines_wider_than(check.out, 80), std::vector<std::string>{}) << check.out;
   EXPECT_NE(check.out.find("\n    read-only: "), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("\n1 missing, 1 read-only, 3 warning(s).\n"), std::string::npos)
       << check.out;

@@ -191,7 +191,7 @@ TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhatWithinEightyColumns) {
   EXPECT_NE(joined(report()).find(GetParam().expected), std::string::npos)
       << GetParam().expected << "\nin:\n"
       << report();
-  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
+  EXPECT_EQ(test_support::lines_wider_than(report(), 80), std::vector<std::string>{});
 }
 
 const BrokenCase kBrokenCases[] = {
@@ -296,7 +296,7 @@ TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {
 
 TEST_F(CheckSetupTest, CleanReportFitsEightyColumns) {
   EXPECT_EQ(check(), 0) << report();
-  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
+  EXPECT_EQ(test_support::lines_wider_than(report(), 80), std::vector<std::string>{});
 }
 
 TEST_F(CheckSetupTest, MissingConfigurationStillReportsTheOtherFiles) {

@@ -100,7 +100,7 @@ TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
     }
     EXPECT_TRUE(fake.terminal.written.empty());
     EXPECT_TRUE(fake.errors.written.empty());
-    EXPECT_EQ(testing_support::lines_wider_than(out, 80), std::vector<std::string>{});
+    EXPECT_EQ(test_support::lines_wider_than(out, 80), std::vector<std::string>{});
   }
 }
 

@@ -7,10 +7,13 @@
 
 #include "platform/cp437.hpp"
 #include "support/case_name.hpp"
-#include "unit/screen/terminal_emulator.hpp"
+#include "support/terminal_emulator.hpp"
 
 namespace luvic {
 namespace {
+
+using test_support::TerminalCell;
+using test_support::TerminalEmulator;
 
 struct ColourCase {
   const char* name;
@@ -279,6 +282,28 @@ TEST(TerminalEmulator, ObjectsToRawBytesWrapsAndMovesOutside) {
   EXPECT_EQ(terminal.problems(),
             (std::vector<std::string>{"raw control byte 10", "glyph outside the terminal at 1;4",
                                       "move outside the terminal to 3;1"}));
+}
+
+TEST(TerminalEmulator, ObjectsToUnprintableGlyphsHalfMovesAndBytesAfterTheBell) {
+  TerminalEmulator terminal(2, 3, /*final_bell=*/true);
+  terminal.feed("\x1b[1;1H\xC2\x85");  // NEL, a C1 control
+  terminal.feed("\x1b[2H\a");
+  terminal.feed("x");
+  EXPECT_EQ(terminal.problems(),
+            (std::vector<std::string>{"bad or unprintable UTF-8 at byte 6",
+                                      "bad or unprintable UTF-8 at byte 7",
+                                      "move with other than two numbers", "bytes after the bell"}));
+  TerminalEmulator no_bell(2, 3);
+  no_bell.feed("\a");
+  EXPECT_EQ(no_bell.problems(), std::vector<std::string>{"raw control byte 7"});
+}
+
+TEST(TerminalEmulator, CountsTheGlyphsAfterEachMove) {
+  TerminalEmulator terminal(2, 3);
+  terminal.feed("a\x1b[1;1Hbc\x1b[2;1Hd\x1b[H\x1b[2;3H");
+  EXPECT_EQ(terminal.glyphs_before_any_move(), 1);
+  EXPECT_EQ(terminal.glyphs_after_moves(), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
 }
 
 }  // namespace
