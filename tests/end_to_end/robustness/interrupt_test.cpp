@@ -87,6 +87,15 @@ class PseudoTerminal {
     return done();
   }
 
+  // Drains until the child `pid` has ended (and is reaped), and a little after.
+  void drain_until_ended(pid_t pid) {
+    drain_until([&] {
+      int status = 0;
+      return waitpid(pid, &status, WNOHANG) != 0;
+    });
+    drain(50);
+  }
+
   std::string shown;
 
  private:
@@ -163,11 +172,7 @@ TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
                                          .output_closed = true,
                                          .terminal = terminal.name(),
                                          .environment = {{"TERM", "dumb"}}});
-  terminal.drain_until([&] {
-    int status = 0;
-    return waitpid(run.pid, &status, WNOHANG) != 0;
-  });
-  terminal.drain(50);
+  terminal.drain_until_ended(run.pid);
   EXPECT_EQ(terminal.shown.find("Messages:"), std::string::npos) << terminal.shown;
 }
 
@@ -186,11 +191,7 @@ TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
                                          .output_fd = out,
                                          .terminal = terminal.name(),
                                          .environment = {{"TERM", "dumb"}}});
-  terminal.drain_until([&] {
-    int status = 0;
-    return waitpid(run.pid, &status, WNOHANG) != 0;
-  });
-  terminal.drain(50);
+  terminal.drain_until_ended(run.pid);
   EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << terminal.shown;
   EXPECT_NE(terminal.shown.find("A\xE2\x86\x90]0;owned\xE2\x80\xA2"
                                 "B\xE2\x86\x90[?1049h"),
