@@ -271,9 +271,9 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
 ProcessResult run_command(std::vector<std::string> command, const fs::path& directory) {
   const std::string program = command.front();
   command.erase(command.begin());
-  return run_process(program, {.arguments = std::move(command),
-                               .directory = directory,
-                               .environment = base_environment()});
+  return run_process(
+      program,
+      {.arguments = std::move(command), .directory = directory, .environment = base_environment()});
 }
 
 std::string luvic_program() {
@@ -291,22 +291,15 @@ namespace {
 class SharedProgram {
  public:
   SharedProgram() {
-    char name[] = "/tmp/luvic-e2e-program-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = name;
-    chmod(name, 0755);
+    chmod(directory_.path().c_str(), 0755);
     path_ = (directory_ / "luvic").string();
     fs::copy_file(luvic_program(), path_);
     chmod(path_.c_str(), 0755);
   }
-  ~SharedProgram() {
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  fs::path directory_;
+  ScratchDirectory directory_;
   std::string path_;
 };
 
@@ -317,7 +310,8 @@ const std::string& program_for_any_user() {
   return program.path();
 }
 
-std::string reason_line(const ScratchDirectory& dir, std::string_view file, std::string_view reason) {
+std::string reason_line(const ScratchDirectory& dir, std::string_view file,
+                        std::string_view reason) {
   const std::string where = file.starts_with('/') || file == "standard output"
                                 ? std::string(file)
                                 : (dir / file).string();

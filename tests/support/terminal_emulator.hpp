@@ -109,7 +109,8 @@ class TerminalEmulator {
       std::size_t to = text.find(';', from);
       if (to == std::string_view::npos) to = text.size();
       int number = 0;
-      for (char digit : text.substr(from, to - from)) number = std::min(number * 10 + (digit - '0'), 100000);
+      for (char digit : text.substr(from, to - from))
+        number = std::min(number * 10 + (digit - '0'), 100000);
       numbers.push_back(number);
       from = to + 1;
     }

@@ -143,9 +143,7 @@ class WineServer : public testing::Environment {
 class OtherUserWine {
  public:
   explicit OtherUserWine(uid_t user) : user_(user) {
-    char name[] = "/tmp/luvic-e2e-wine-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = name;
+    const char* name = directory_.c_str();
     chmod(name, 0755);
     if (chown(name, user, user) != 0) throw std::runtime_error("chown failed");
     program_ = (directory_ / "luvic.exe").string();
@@ -153,17 +151,14 @@ class OtherUserWine {
     chmod(program_.c_str(), 0644);
     make_prefix(prefix(), user_);
   }
-  ~OtherUserWine() {
-    stop_server(prefix(), user_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
+  ~OtherUserWine() { stop_server(prefix(), user_); }
   std::string prefix() const { return (directory_ / "prefix").string(); }
   const std::string& program() const { return program_; }
 
  private:
   uid_t user_;
-  fs::path directory_;
+  ScratchDirectory scratch_;
+  fs::path directory_ = scratch_.path();
   std::string program_;
 };
 
