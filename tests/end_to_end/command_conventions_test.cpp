@@ -13,10 +13,7 @@ namespace luvic {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ProcessResult;
-using test_support::read_file;
-using test_support::run_command;
-using test_support::ScratchDirectory;
+using namespace test_support;  // the test kit
 
 // Every entry of a directory with its contents.
 const auto contents_of = test_support::directory_entries;

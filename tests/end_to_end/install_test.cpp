@@ -14,10 +14,7 @@ namespace luvic {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ProcessResult;
-using test_support::read_file;
-using test_support::run_command;
-using test_support::ScratchDirectory;
+using namespace test_support;  // the test kit
 
 std::set<std::string> names_in(const fs::path& directory) {
   std::set<std::string> names;
