@@ -6,7 +6,7 @@
 
 #include "require.hpp"
 #include "screen/paint_screen.hpp"
-#include "terminal_bytes.hpp"
+#include "support/terminal_emulator.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace luvic;
@@ -25,16 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const std::string painted = paint_screen(screen, cursor, terminal, first_paint);
-  fuzz::PaintedBytes seen = fuzz::check_painted(painted, false);
-  require(seen.well_formed);
   const int rows = terminal.rows > 0 ? std::min(terminal.rows, kScreenRows) : kScreenRows;
   const int columns =
       terminal.columns > 0 ? std::min(terminal.columns, kScreenColumns) : kScreenColumns;
+  test_support::TerminalEmulator seen(terminal.rows > 0 ? terminal.rows : kScreenRows,
+                                      terminal.columns > 0 ? terminal.columns : kScreenColumns);
+  seen.feed(painted);
+  require(seen.problems().empty());
   // One move per row, each followed by exactly the row's glyphs, then the cursor's move.
-  require(seen.glyphs_per_row.size() == static_cast<std::size_t>(rows) + 1);
-  for (int row = 0; row < rows; ++row) require(seen.glyphs_per_row[row] == columns);
-  require(seen.glyphs_per_row.back() == 0);
-  require(seen.last_row == std::min(cursor.row, rows));
-  require(seen.last_column == std::min(cursor.column, columns));
+  const std::vector<int>& glyphs = seen.glyphs_after_moves();
+  require(seen.glyphs_before_any_move() == 0);
+  require(glyphs.size() == static_cast<std::size_t>(rows) + 1);
+  for (int row = 0; row < rows; ++row) require(glyphs[row] == columns);
+  require(glyphs.back() == 0);
+  require(seen.cursor_row() == std::min(cursor.row, rows));
+  require(seen.cursor_column() == std::min(cursor.column, columns));
   return 0;
 }

@@ -12,7 +12,7 @@
 #include "require.hpp"
 #include "run/command_line.hpp"
 #include "run/run_program.hpp"
-#include "terminal_bytes.hpp"
+#include "support/terminal_emulator.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool printable_lines(std::string_view text) {
       ++at;
       continue;
     }
-    std::size_t n = luvic::fuzz::printable_utf8(text.substr(at));
+    std::size_t n = luvic::test_support::printable_utf8(text.substr(at));
     if (n == 0) return false;
     at += n;
   }
@@ -141,9 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                reason.find('\n') == reason.size() - 1 && printable_lines(reason)));
     std::size_t from = 0;
     for (std::size_t to : fake.terminal.paints) {
-      require(
-          fuzz::check_painted(std::string_view(fake.terminal.written).substr(from, to - from), true)
-              .well_formed);
+      test_support::TerminalEmulator seen(fake.terminal.terminal_size.rows,
+                                          fake.terminal.terminal_size.columns, /*final_bell=*/true);
+      seen.feed(std::string_view(fake.terminal.written).substr(from, to - from));
+      require(seen.problems().empty() && seen.glyphs_before_any_move() == 0);
       from = to;
     }
   } else {

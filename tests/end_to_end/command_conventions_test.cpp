@@ -6,42 +6,27 @@
 #include <map>
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
-#include "end_to_end/run_command.hpp"
+#include "support/process.hpp"
 #include "support/wide_lines.hpp"
 
 namespace luvic {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_command;
-using testing::slurp;
+using namespace test_support;  // the test kit
 
-// Every file of a directory with its contents.
-std::map<std::string, std::string> contents_of(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    files[entry.path().filename().string()] = slurp(entry.path());
-  }
-  return files;
-}
+// Every entry of a directory with its contents.
+const auto contents_of = test_support::directory_entries;
 
 class CommandConventionsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/luvic-conventions-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    host_ = pattern;
-    fs::copy(e2e::examples_directory(), host_);
-  }
-  void TearDown() override { fs::remove_all(host_); }
-
-  testing::CommandResult luvic(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), e2e::luvic_program());
+  ProcessResult luvic(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), test_support::luvic_program());
     return run_command(arguments, host_);
   }
 
-  fs::path host_;
+  ScratchDirectory host_directory_ = ScratchDirectory::with_examples();
+  const fs::path host_ = host_directory_.path();
 };
 
 // In any directory, a host's or not: the help goes to standard output, to be paged or kept.
@@ -49,20 +34,20 @@ TEST_F(CommandConventionsTest, HelpIsPrintedOnStandardOutputAnywhere) {
   const fs::path empty = host_ / "empty";
   fs::create_directory(empty);
   for (const char* help : {"-h", "--help"}) {
-    testing::CommandResult result = run_command({e2e::luvic_program(), help}, empty.string());
-    EXPECT_EQ(result.status, 0) << help;
+    ProcessResult result = run_command({test_support::luvic_program(), help}, empty.string());
+    EXPECT_EQ(result.exit_status, 0) << help;
     EXPECT_NE(result.out.find("Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]"), std::string::npos)
         << result.out;
     EXPECT_EQ(result.err, "") << help;
-    EXPECT_EQ(testing_support::lines_wider_than(result.out, 80), std::vector<std::string>{});
+    EXPECT_EQ(test_support::lines_wider_than(result.out, 80), std::vector<std::string>{});
   }
   EXPECT_TRUE(fs::is_empty(empty));
 }
 
 TEST_F(CommandConventionsTest, QuestionMarkKeepsTheUsageScreen) {
   const auto before = contents_of(host_);
-  testing::CommandResult question = luvic({"?"});
-  EXPECT_EQ(question.status, 0);
+  ProcessResult question = luvic({"?"});
+  EXPECT_EQ(question.exit_status, 0);
   EXPECT_NE(question.err.find("  Usage: LUVIC [-i:Inputfile] [-o:Outputfile]"), std::string::npos)
       << question.err;
   EXPECT_EQ(contents_of(host_), before);  // no output file was made
@@ -71,8 +56,8 @@ TEST_F(CommandConventionsTest, QuestionMarkKeepsTheUsageScreen) {
 TEST_F(CommandConventionsTest, UnknownLongOptionIsNoRun) {
   const auto before = contents_of(host_);
   for (const char* option : {"--chek", "--output=x.txt"}) {
-    testing::CommandResult result = luvic({option});
-    EXPECT_EQ(result.status, 2) << option;
+    ProcessResult result = luvic({option});
+    EXPECT_EQ(result.exit_status, 2) << option;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "luvic: unknown option '" + std::string(option) +
                               "'\nTry 'luvic --help' for more information.\n");
@@ -81,14 +66,14 @@ TEST_F(CommandConventionsTest, UnknownLongOptionIsNoRun) {
 }
 
 TEST_F(CommandConventionsTest, CheckNamesTheItemsOfAShiftedConfiguration) {
-  std::string configuration = slurp(host_ / "LUVIC.CFG");
+  std::string configuration = read_file(host_ / "LUVIC.CFG");
   const std::string monday = "Monday\r\n";
   configuration.insert(configuration.find(monday) + monday.size(), "# midweek\r\n");
   std::ofstream(host_ / "LUVIC.CFG", std::ios::binary) << configuration;
   const auto before = contents_of(host_);
 
-  testing::CommandResult check = luvic({"--check"});
-  EXPECT_EQ(check.status, 1);
+  ProcessResult check = luvic({"--check"});
+  EXPECT_EQ(check.exit_status, 1);
   EXPECT_NE(check.out.find("line 10 starts with \"#\": here that is no comment but Tuesday's name"),
             std::string::npos)
       << check.out;
@@ -101,8 +86,8 @@ TEST_F(CommandConventionsTest, CheckNamesTheItemsOfAShiftedConfiguration) {
 TEST_F(CommandConventionsTest, CheckFindsNamesAsARunDoes) {
   fs::rename(host_ / "LUVIC.CFG", host_ / "luvic.cfg");
   fs::create_directory(host_ / "out");
-  testing::CommandResult check = luvic({"--check", "-o:OUT\\NEWS.TXT"});
-  EXPECT_EQ(check.status, 0) << check.out;
+  ProcessResult check = luvic({"--check", "-o:OUT\\NEWS.TXT"});
+  EXPECT_EQ(check.exit_status, 0) << check.out;
   EXPECT_NE(check.out.find("LUVIC.CFG      LUVIC.CFG (found as luvic.cfg)"), std::string::npos)
       << check.out;
   EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): replaced whole"),
@@ -120,10 +105,9 @@ TEST_F(CommandConventionsTest, CheckOfABrokenSetUpFitsEightyColumns) {
   std::ofstream(host_ / "TSTLUVIC.TXT", std::ios::binary) << "old\r\n";
   fs::permissions(host_ / "TSTLUVIC.TXT",
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  testing::CommandResult check = luvic({"--check"});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_EQ(testing_support::lines_wider_than(check.out, 80), std::vector<std::string>{})
-      << check.out;
+  ProcessResult check = luvic({"--check"});
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_EQ(test_support::lines_wider_than(check.out, 80), std::vector<std::string>{}) << check.out;
   EXPECT_NE(check.out.find("\n    read-only: "), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("\n1 missing, 1 read-only, 3 warning(s).\n"), std::string::npos)
       << check.out;

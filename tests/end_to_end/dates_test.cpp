@@ -1,19 +1,22 @@
 // The clock's values in the output file, with the wall clock faked by libfaketime.
 #include <gtest/gtest.h>
 
-#include "end_to_end/luvic_run.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 // Names unlike any locale's, so every name must come from the configuration.
-constexpr std::string_view kConfiguration =
-    "# names in German\r\n"
-    "Sonntag\r\nMontag\r\nDienstag\r\nMittwoch\r\nDonnerstag\r\nFreitag\r\nSamstag\r\n"
-    "Januar\r\nFebruar\r\nM\x84rz\r\nApril\r\nMai\r\nJuni\r\nJuli\r\nAugust\r\nSeptember\r\n"
-    "Oktober\r\nNovember\r\nDezember\r\n"
-    "niemand\r\n"
-    "TAGS.TXT\r\n";
+const std::string kConfiguration = [] {
+  Configuration german = Configuration::german();
+  german.heading = "# names in German";
+  german.tagline_file = "TAGS.TXT";
+  return german.text();
+}();
 constexpr std::string_view kTemplate = "d=$d D=$D M=$M J=$J T=$T S=$S\r\n";
 constexpr std::string_view kTagline = "Die einzige Zeile";
 // Two blanks, 248, a blank, 249, a blank, "ZiZo-zE", a blank, 249, ". ..Happy New Year!!!....".
@@ -57,7 +60,7 @@ TEST_P(ClockValues, ReachTheOutputFile) {
   const DateCase& c = GetParam();
   std::optional<Environment> faked = faketime_environment(c.clock);
   if (!faked) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.CFG", kConfiguration);
   dir.write("TAGS.TXT", std::string(kTagline) + "\r\n");
   dir.write("LUVIC.TXT", kTemplate);
@@ -70,12 +73,12 @@ TEST_P(ClockValues, ReachTheOutputFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FakedClock, ClockValues, testing::ValuesIn(kDates),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(ClockValues, MissingTaglineFileGivesTheFallbackInCodePage437) {
   std::optional<Environment> faked = faketime_environment("2027-06-15 08:00:00");
   if (!faked) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.CFG", kConfiguration);
   dir.write("LUVIC.TXT", kTemplate);
   ProcessResult run = run_luvic(dir, {.environment = *faked});

@@ -7,10 +7,13 @@
 #include <functional>
 #include <optional>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 // A template whose expansion does not depend on the clock or on chance.
@@ -18,21 +21,21 @@ constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
 constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
 constexpr std::string_view kPrevious = "the previous run's text\r\n";
 
-using Setup = std::function<void(const RunDirectory&)>;
+using Setup = std::function<void(const ScratchDirectory&)>;
 
 Setup removes(std::string name) {
-  return [name](const RunDirectory& dir) { dir.remove(name); };
+  return [name](const ScratchDirectory& dir) { dir.remove(name); };
 }
 
 Setup makes_directory(std::string name) {
-  return [name](const RunDirectory& dir) {
+  return [name](const ScratchDirectory& dir) {
     dir.remove(name);
     std::filesystem::create_directory(dir / name);
   };
 }
 
 Setup removes_both(std::string a, std::string b) {
-  return [a, b](const RunDirectory& dir) {
+  return [a, b](const ScratchDirectory& dir) {
     dir.remove(a);
     dir.remove(b);
   };
@@ -56,7 +59,7 @@ const std::string kNoHost = early_end_lines("  Requires TSTHOST...");
 const std::string kNoMessageBase = "  TSTHOST.DMS not found!\n\n";
 const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
 const std::string kUsage(kUsageLines);
-const Setup kNothing = [](const RunDirectory&) {};
+const Setup kNothing = [](const ScratchDirectory&) {};
 
 const EndingCase kEndings[] = {
     {"ConfigMissing",
@@ -163,7 +166,7 @@ const EndingCase kEndings[] = {
      "Is a directory"},
     {"NormalRun", kNothing, {}, "", kExpanded},
     {"NormalRunWithReadOnlyMessageBase",
-     [](const RunDirectory& dir) { chmod((dir / "TSTHOST.DMS").c_str(), 0444); },
+     [](const ScratchDirectory& dir) { chmod((dir / "TSTHOST.DMS").c_str(), 0444); },
      {},
      "",
      kExpanded},
@@ -173,7 +176,7 @@ class Ending : public testing::TestWithParam<EndingCase> {};
 
 TEST_P(Ending, ExitsZeroWithItsPlainLinesAndOutput) {
   const EndingCase& c = GetParam();
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);
   dir.write("TSTLUVIC.TXT", kPrevious);
   c.setup(dir);
@@ -193,7 +196,7 @@ TEST_P(Ending, ExitsZeroWithItsPlainLinesAndOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, Ending, testing::ValuesIn(kEndings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 struct UnreadableCase {
   const char* file;
@@ -207,7 +210,7 @@ class UnreadableForTheUser : public testing::TestWithParam<UnreadableCase> {};
 // Refused by the system counts as missing; the message base needs only read permission.
 TEST_P(UnreadableForTheUser, EndsAsIfTheFileWereMissing) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);
   chmod(dir.path().c_str(), 0777);
   chmod((dir / GetParam().file).c_str(), 0);
@@ -230,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(EndingWithoutPreviousOutput, NormalRunCreatesTheOutputFile) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);
   ProcessResult run = run_luvic(dir);
   EXPECT_EQ(run.exit_status, 0);
@@ -240,7 +243,7 @@ TEST(EndingWithoutPreviousOutput, NormalRunCreatesTheOutputFile) {
 
 TEST(EndingWithoutPreviousOutput, EarlyEndsCreateNoOutputFile) {
   for (const char* missing : {"LUVIC.CFG", "TSTHOST.EXE", "TSTHOST.DMS", "LUVIC.TXT"}) {
-    RunDirectory dir = RunDirectory::with_examples();
+    ScratchDirectory dir = ScratchDirectory::with_examples();
     dir.remove(missing);
     ProcessResult run = run_luvic(dir);
     EXPECT_EQ(run.exit_status, 0) << missing;
@@ -249,7 +252,7 @@ TEST(EndingWithoutPreviousOutput, EarlyEndsCreateNoOutputFile) {
 }
 
 TEST(StandardStreams, BareOutputOptionWritesOnlyTheTextToStandardOutput) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:"}});
   EXPECT_EQ(run.exit_status, 0);
@@ -260,7 +263,7 @@ TEST(StandardStreams, BareOutputOptionWritesOnlyTheTextToStandardOutput) {
 
 // A reader that has gone away is a write error: the message, and still status 0.
 TEST(StandardStreams, StandardOutputToAClosedPipeGivesTheIoError) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   std::string big;
   for (int i = 0; i < 20000; ++i) big += "More than a pipe holds, $A\r\n";
   dir.write("LUVIC.TXT", big);
@@ -276,7 +279,7 @@ TEST(StandardStreams, EmptyConfigurationNeverWaitsForStandardInput) {
   // Not on 1 January, when the tagline would be the greeting.
   std::optional<Environment> june = faketime_environment("2027-06-15 08:00:00");
   if (!june) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.CFG", "");
   dir.write("LUVIC.TXT", "[$S][$d][$M]\r\n");
   ProcessResult run = run_luvic(
@@ -289,7 +292,7 @@ TEST(StandardStreams, EmptyConfigurationNeverWaitsForStandardInput) {
 
 // The message count has no 16-bit wrap: 65,537 records are 65537 messages, not 1.
 TEST(MessageCount, LargeMessageBaseIsCountedWhole) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("TSTHOST.DMS", std::string(65537 * 128, ' ') + std::string(127, ' '));
   dir.write("LUVIC.TXT", "$A [$P]\r\n");
   ProcessResult run = run_luvic(dir);
@@ -298,7 +301,7 @@ TEST(MessageCount, LargeMessageBaseIsCountedWhole) {
 }
 
 TEST(StandardStreams, BareInputOptionReadsTheTemplateUpToByte26) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   ProcessResult run = run_luvic(
       dir, {.arguments = {"-i:", "-o:"}, .input = "Piped $A\r\nno line end\x1Anever read\r\n"});
   EXPECT_EQ(run.exit_status, 0);
@@ -307,7 +310,7 @@ TEST(StandardStreams, BareInputOptionReadsTheTemplateUpToByte26) {
 }
 
 TEST(StandardStreams, TemplateFromStandardInputToTheDefaultOutputFile) {
-  RunDirectory dir = RunDirectory::with_examples();
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   ProcessResult run = run_luvic(dir, {.arguments = {"-i:"}, .input = "Mail $P"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out, "");

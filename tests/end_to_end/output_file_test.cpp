@@ -8,17 +8,20 @@
 #include <filesystem>
 #include <thread>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
 
 // The names of temporary files a replacement may have left behind.
-std::vector<std::string> leftovers(const RunDirectory& dir) {
+std::vector<std::string> leftovers(const ScratchDirectory& dir) {
   std::vector<std::string> found;
   for (const std::string& name : dir.names()) {
     if (name.find(".luvic-") != std::string::npos) found.push_back(name);
@@ -33,7 +36,7 @@ mode_t mode_of(const fs::path& path) {
 }
 
 TEST(OutputFailure, FullDeviceGivesTheIoError) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:/dev/full"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, io_error(dir, "/dev/full", "No space left on device"));
@@ -41,7 +44,7 @@ TEST(OutputFailure, FullDeviceGivesTheIoError) {
 }
 
 TEST(OutputFailure, WriteErrorKeepsThePreviousOutputAndLeavesNoTemporaryFile) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   std::string big;
   for (int i = 0; i < 5000; ++i) big += "A line of the template that is long enough, $A\r\n";
   dir.write("LUVIC.TXT", big);
@@ -55,7 +58,7 @@ TEST(OutputFailure, WriteErrorKeepsThePreviousOutputAndLeavesNoTemporaryFile) {
 // Reading a process's own memory from offset 0 fails with EIO: a template that opens but cannot be
 // read.
 TEST(OutputFailure, TemplateReadErrorKeepsThePreviousOutput) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-i:/proc/self/mem"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, io_error(dir, "/proc/self/mem", "Input/output error"));
@@ -65,7 +68,7 @@ TEST(OutputFailure, TemplateReadErrorKeepsThePreviousOutput) {
 
 TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
   for (mode_t mode : {0444, 0400, 0}) {
-    RunDirectory dir = prepared();
+    ScratchDirectory dir = prepared();
     chmod((dir / "TSTLUVIC.TXT").c_str(), mode);
     ProcessResult run = run_luvic(dir);
     EXPECT_EQ(run.exit_status, 0);
@@ -80,7 +83,7 @@ TEST(OutputFailure, ReadOnlyOutputIsNotReplacedEvenForRoot) {
 
 TEST(OutputReplaced, KeepsThePermissionsOfTheReplacedFile) {
   for (mode_t mode : {0600, 0640, 0604, 0666}) {
-    RunDirectory dir = prepared();
+    ScratchDirectory dir = prepared();
     chmod((dir / "TSTLUVIC.TXT").c_str(), mode);
     ProcessResult run = run_luvic(dir);
     EXPECT_EQ(run.err, "");
@@ -91,7 +94,7 @@ TEST(OutputReplaced, KeepsThePermissionsOfTheReplacedFile) {
 
 TEST(OutputReplaced, KeepsTheOwnerOfTheReplacedFileForRoot) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another owner";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ASSERT_EQ(chown((dir / "TSTLUVIC.TXT").c_str(), 4321, 4322), 0);
   ProcessResult run = run_luvic(dir);
   EXPECT_EQ(run.err, "");
@@ -103,7 +106,7 @@ TEST(OutputReplaced, KeepsTheOwnerOfTheReplacedFileForRoot) {
 }
 
 TEST(OutputReplaced, SymbolicLinkIsFollowedAndKept) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.remove("TSTLUVIC.TXT");
   fs::create_directory(dir / "real");
   dir.write("real/target.txt", kPrevious);
@@ -117,7 +120,7 @@ TEST(OutputReplaced, SymbolicLinkIsFollowedAndKept) {
 }
 
 TEST(OutputReplaced, DanglingSymbolicLinkCreatesItsTarget) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.remove("TSTLUVIC.TXT");
   fs::create_symlink("made.txt", dir / "TSTLUVIC.TXT");
   ProcessResult run = run_luvic(dir);
@@ -127,7 +130,7 @@ TEST(OutputReplaced, DanglingSymbolicLinkCreatesItsTarget) {
 }
 
 TEST(OutputReplaced, TemplateThatIsItsOwnOutputIsReadWhole) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   // Larger than any one buffer, so a file emptied early would lose lines.
   std::string lines;
   std::string expected;
@@ -144,7 +147,7 @@ TEST(OutputReplaced, TemplateThatIsItsOwnOutputIsReadWhole) {
 
 // Runs racing for one output file each replace it whole: it ends as one run's text, never a mix.
 TEST(OutputReplaced, ConcurrentRunsLeaveOneWholeOutput) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   constexpr int kRuns = 6;
   std::vector<std::string> expected;
   for (int k = 0; k < kRuns; ++k) {
@@ -173,7 +176,7 @@ TEST(OutputReplaced, ConcurrentRunsLeaveOneWholeOutput) {
 
 // A device is written, never replaced: root renaming a file over /dev/null would break the system.
 TEST(OutputReplaced, SpecialFileIsWrittenDirectly) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-o:/dev/null"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
@@ -185,7 +188,7 @@ constexpr uid_t kNobody = 65534;
 // A user for whom the directory takes no new file still gets a file it may write updated.
 TEST(OutputForAnotherUser, DirectoryWithoutRoomForANewFileIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   chmod(dir.path().c_str(), 0755);
   ASSERT_EQ(chown((dir / "TSTLUVIC.TXT").c_str(), kNobody, kNobody), 0);
   ProcessResult run = run_luvic(dir, {.user = kNobody});
@@ -198,7 +201,7 @@ TEST(OutputForAnotherUser, DirectoryWithoutRoomForANewFileIsWrittenInPlace) {
 // The directory would let the user replace the file, but the file is not the user's to write.
 TEST(OutputForAnotherUser, FileTheUserMayNotWriteIsNotReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic as another user";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   chmod(dir.path().c_str(), 0777);
   ProcessResult run = run_luvic(dir, {.user = kNobody});
   EXPECT_EQ(run.exit_status, 0);
@@ -237,7 +240,7 @@ class DosNames : public testing::TestWithParam<DosNameCase> {};
 
 TEST_P(DosNames, FindsTheFileWhateverItsCase) {
   const DosNameCase& c = GetParam();
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   fs::create_directory(dir / "tpl");
   fs::create_directory(dir / "out");
   for (const auto& [from, to] : c.renames) fs::rename(dir / from, dir / to);
@@ -254,7 +257,7 @@ TEST_P(DosNames, FindsTheFileWhateverItsCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CaseInsensitive, DosNames, testing::ValuesIn(kDosNames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

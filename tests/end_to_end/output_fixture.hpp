@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 
 inline constexpr std::string_view kTemplate = "Count $A\r\nMail $P\r\n";
 inline constexpr std::string_view kExpanded = "Count 8\r\nMail DK1AB  PA3XYZ OE1KLM\r\n";
@@ -18,13 +20,13 @@ inline constexpr std::string_view kPrevious =
 inline const std::string kIoErrorLines = std::string(kIoError) + "\n\n";
 
 // The I/O error's lines, then which file it was about and why.
-inline std::string io_error(const RunDirectory& dir, std::string_view file,
+inline std::string io_error(const ScratchDirectory& dir, std::string_view file,
                             std::string_view reason) {
   return kIoErrorLines + reason_line(dir, file, reason);
 }
 
-inline RunDirectory prepared() {
-  RunDirectory dir = RunDirectory::with_examples();
+inline ScratchDirectory prepared() {
+  ScratchDirectory dir = ScratchDirectory::with_examples();
   dir.write("LUVIC.TXT", kTemplate);
   dir.write("TSTLUVIC.TXT", kPrevious);
   return dir;

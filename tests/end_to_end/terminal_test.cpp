@@ -10,6 +10,8 @@
 #include "end_to_end/tmux_pane.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 // PC colour numbers.
@@ -178,7 +180,7 @@ class Terminal : public testing::Test {
     return text;
   }
 
-  RunDirectory dir_ = RunDirectory::with_examples();
+  ScratchDirectory dir_ = ScratchDirectory::with_examples();
 };
 
 constexpr const char* kFriday = "2027-03-05 09:05:03";

@@ -9,6 +9,8 @@
 
 namespace luvic::e2e {
 
+using namespace luvic::test_support;  // the test kit
+
 namespace {
 
 constexpr const char* kTmux = "/usr/bin/tmux";
@@ -131,8 +133,9 @@ Pane parse_pane(std::string_view captured) {
 
 bool TmuxSession::available() { return access(kTmux, X_OK) == 0; }
 
-TmuxSession::TmuxSession(const RunDirectory& directory, const std::vector<std::string>& arguments,
-                         const std::string& term, const Environment& environment, PaneSize size)
+TmuxSession::TmuxSession(const ScratchDirectory& directory,
+                         const std::vector<std::string>& arguments, const std::string& term,
+                         const Environment& environment, PaneSize size)
     : socket_((scratch_ / "tmux.socket").string()) {
   Environment settings = luvic_environment(environment);
   settings["TERM"] = term;

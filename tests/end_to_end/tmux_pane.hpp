@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "end_to_end/luvic_run.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 
 inline constexpr int kDefaultColour = -1;
 
@@ -52,7 +54,7 @@ class TmuxSession {
 
   // Starts luvic in `directory` on a fresh tmux server with the given TERM and environment
   // (added to base_environment()), in a pane of `size`.
-  TmuxSession(const RunDirectory& directory, const std::vector<std::string>& arguments,
+  TmuxSession(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
               const std::string& term, const Environment& environment = {}, PaneSize size = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -69,7 +71,7 @@ class TmuxSession {
  private:
   ProcessResult tmux(std::vector<std::string> arguments);
 
-  RunDirectory scratch_;
+  ScratchDirectory scratch_;
   std::string socket_;
 };
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace luvic::testing_support {
+namespace luvic::test_support {
 
 // Each line of the UTF-8 `text` longer than `columns` characters, with its length in front.
 inline std::vector<std::string> lines_wider_than(std::string_view text, std::size_t columns) {
@@ -21,4 +21,4 @@ inline std::vector<std::string> lines_wider_than(std::string_view text, std::siz
   return wide;
 }
 
-}  // namespace luvic::testing_support
+}  // namespace luvic::test_support

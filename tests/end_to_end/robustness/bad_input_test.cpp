@@ -1,10 +1,23 @@
 // Bad input files and bad output names, end to end: every run ends by itself with status 0, in
 // flat memory, the way the failure calls for, and changes no file it should not.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "end_to_end/robustness/run_detached.hpp"
+#include <filesystem>
+
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::robustness {
+
+namespace fs = std::filesystem;
+using namespace luvic::test_support;  // the test kit
+
+// A run started as a scheduler would start it; killed after this long.
+constexpr std::chrono::seconds kDetachedLimit{20};
 namespace {
 
 // Large enough to be several times any buffer, small enough to read twice well within a test.
@@ -124,25 +137,26 @@ class BadInputFile : public testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputFile, EndsAsItShouldAndChangesNothingElse) {
   const BadInput& bad = GetParam();
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "LUVIC.TXT", kTemplate);
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
-  const long usual_memory_kb = run_detached(dir.path(), {}, {.measure = true}).max_rss_kb;
+  const long usual_memory_kb =
+      run_luvic(dir, {.measure = true, .timeout = kDetachedLimit}).max_rss_kb;
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   make_bad(dir / bad.file, bad.kind);
-  auto before = snapshot(dir.path());
+  auto before = directory_entries(dir.path());
 
-  Finished run = run_detached(dir.path(), {}, {.measure = true});
+  ProcessResult run = run_luvic(dir, {.measure = true, .timeout = kDetachedLimit});
 
   ASSERT_FALSE(run.timed_out);
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.exited());
+  EXPECT_EQ(run.exit_status, 0);
   EXPECT_GT(usual_memory_kb, 0);
   EXPECT_LT(run.max_rss_kb - usual_memory_kb, kFlatMemoryGrowthKb)
       << "peak memory grows with the file: " << run.max_rss_kb << " KB against " << usual_memory_kb
       << " KB";
   EXPECT_EQ(run.out, "");
-  auto after = snapshot(dir.path());
+  auto after = directory_entries(dir.path());
   const std::string output = read_file(dir / "TSTLUVIC.TXT");
   if (bad.message) {
     EXPECT_NE(run.err.find(bad.message), std::string::npos) << run.err;
@@ -160,7 +174,7 @@ TEST_P(BadInputFile, EndsAsItShouldAndChangesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachInputFile, BadInputFile, testing::ValuesIn(kBadInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 struct BadOutput {
   const char* name;
@@ -182,19 +196,19 @@ class BadOutputName : public testing::TestWithParam<BadOutput> {};
 
 TEST_P(BadOutputName, EndsAsItShouldAndChangesNothingElse) {
   const BadOutput& bad = GetParam();
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "LUVIC.TXT", kTemplate);
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   fs::create_directory(dir / "OUTDIR");
   fs::create_symlink("missing.txt", dir / "OUT.TXT");
-  auto before = snapshot(dir.path());
+  auto before = directory_entries(dir.path());
 
-  Finished run = run_detached(dir.path(), {bad.argument});
+  ProcessResult run = run_luvic(dir, {.arguments = {bad.argument}, .timeout = kDetachedLimit});
 
   ASSERT_FALSE(run.timed_out);
-  EXPECT_TRUE(run.exited);
-  EXPECT_EQ(run.status, 0);
-  auto after = snapshot(dir.path());
+  EXPECT_TRUE(run.exited());
+  EXPECT_EQ(run.exit_status, 0);
+  auto after = directory_entries(dir.path());
   if (bad.error) {
     EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err;
     EXPECT_EQ(after, before);
@@ -215,40 +229,41 @@ TEST_P(BadOutputName, EndsAsItShouldAndChangesNothingElse) {
 // Standard output a pipe whose reader has gone: a write error like any other, not a death by
 // SIGPIPE.
 TEST(BadOutputName, StandardOutputToClosedPipe) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
   close(pipe_ends[0]);
-  auto before = snapshot(dir.path());
+  auto before = directory_entries(dir.path());
 
-  Finished run = run_detached(dir.path(), {"-O:"}, {.stdout_fd = pipe_ends[1]});
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {"-O:"}, .output_fd = pipe_ends[1], .timeout = kDetachedLimit});
 
-  EXPECT_TRUE(run.exited) << "ended by a signal";
-  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.exited()) << "ended by a signal";
+  EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.err.find(kIoError), std::string::npos) << run.err;
-  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_EQ(directory_entries(dir.path()), before);
 }
 
 // The disk fills up part way through the output: the previous output stays, and nothing
 // temporary is left behind.
 TEST(BadOutputName, WritesFailPartWay) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   std::string big;
   while (big.size() < 1024 * 1024) big += std::string(100, 'x') + "\r\n";
   write_file(dir / "LUVIC.TXT", big);
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
-  auto before = snapshot(dir.path());
+  auto before = directory_entries(dir.path());
 
-  Finished run = run_detached(dir.path(), {}, {.file_size_limit = 300 * 1024});
+  ProcessResult run = run_luvic(dir, {.file_size_limit = 300 * 1024, .timeout = kDetachedLimit});
 
-  EXPECT_TRUE(run.exited) << "ended by a signal";
-  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.exited()) << "ended by a signal";
+  EXPECT_EQ(run.exit_status, 0);
   EXPECT_NE(run.err.find(kIoError), std::string::npos) << run.err;
-  EXPECT_EQ(snapshot(dir.path()), before) << "the old output changed or a file was left";
+  EXPECT_EQ(directory_entries(dir.path()), before) << "the old output changed or a file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOutputName, BadOutputName, testing::ValuesIn(kBadOutputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::robustness

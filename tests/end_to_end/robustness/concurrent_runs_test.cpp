@@ -1,13 +1,24 @@
 // Runs at once in one directory, and a reader beside them: the output is always one run's whole
 // output, never a part or a mix, and no temporary file stays behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 
-#include "end_to_end/robustness/run_detached.hpp"
+#include "support/process.hpp"
 
 namespace luvic::robustness {
+
+namespace fs = std::filesystem;
+using namespace luvic::test_support;  // the test kit
+
+// A run started as a scheduler would start it; killed after this long.
+constexpr std::chrono::seconds kDetachedLimit{20};
 namespace {
 
 // A template of plain lines is its own output. Each is larger than one write of the output.
@@ -30,7 +41,7 @@ std::vector<std::string> leftovers(const fs::path& directory) {
 }
 
 TEST(ConcurrentRuns, TwentyRunsAtOnceLeaveOneWholeOutput) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   std::set<std::string> outputs;
   for (int i = 0; i < 20; ++i) {
     const std::string name = "T" + std::to_string(i) + ".TXT";
@@ -38,21 +49,22 @@ TEST(ConcurrentRuns, TwentyRunsAtOnceLeaveOneWholeOutput) {
     write_file(dir / name, text);
     outputs.insert(text);
   }
-  auto before = snapshot(dir.path());
+  auto before = directory_entries(dir.path());
 
-  std::vector<Detached> runs;
+  std::vector<StartedProcess> runs;
   for (int i = 0; i < 20; ++i)
-    runs.push_back(start_detached(dir.path(), {"-I:T" + std::to_string(i) + ".TXT"}));
-  for (const Detached& run : runs) {
-    Finished finished = wait_detached(run);
+    runs.push_back(start_luvic(
+        dir, {.arguments = {"-I:T" + std::to_string(i) + ".TXT"}, .timeout = kDetachedLimit}));
+  for (const StartedProcess& run : runs) {
+    ProcessResult finished = wait_process(run);
     EXPECT_FALSE(finished.timed_out);
-    EXPECT_EQ(finished.status, 0);
+    EXPECT_EQ(finished.exit_status, 0);
     EXPECT_EQ(finished.err, "");
   }
 
   EXPECT_EQ(outputs.count(read_file(dir / "TSTLUVIC.TXT")), 1u) << "not one run's whole output";
   EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{});
-  auto after = snapshot(dir.path());
+  auto after = directory_entries(dir.path());
   std::erase_if(after, [](const auto& entry) { return entry.first == "TSTLUVIC.TXT"; });
   std::erase_if(before, [](const auto& entry) { return entry.first == "TSTLUVIC.TXT"; });
   EXPECT_EQ(after, before);
@@ -61,13 +73,13 @@ TEST(ConcurrentRuns, TwentyRunsAtOnceLeaveOneWholeOutput) {
 // Fifty runs at once through a link to a file yet to be made: one of them makes it through the
 // link, the others find it made, and every run writes it whole.
 TEST(ConcurrentRuns, FiftyRunsThroughADanglingLinkAllSucceed) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   fs::create_symlink("MADE.TXT", dir / "TSTLUVIC.TXT");
-  std::vector<Detached> runs;
-  for (int i = 0; i < 50; ++i) runs.push_back(start_detached(dir.path(), {}));
-  for (const Detached& run : runs) {
-    Finished finished = wait_detached(run);
-    EXPECT_EQ(finished.status, 0);
+  std::vector<StartedProcess> runs;
+  for (int i = 0; i < 50; ++i) runs.push_back(start_luvic(dir, {.timeout = kDetachedLimit}));
+  for (const StartedProcess& run : runs) {
+    ProcessResult finished = wait_process(run);
+    EXPECT_EQ(finished.exit_status, 0);
     EXPECT_EQ(finished.err, "");
   }
   EXPECT_TRUE(fs::is_symlink(dir / "TSTLUVIC.TXT"));
@@ -76,7 +88,7 @@ TEST(ConcurrentRuns, FiftyRunsThroughADanglingLinkAllSucceed) {
 }
 
 TEST(ConcurrentRuns, ReaderNeverSeesPartOrMixOfOutputs) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   const std::string first = plain_template("first"), second = plain_template("second");
   write_file(dir / "A.TXT", first);
   write_file(dir / "B.TXT", second);
@@ -93,10 +105,11 @@ TEST(ConcurrentRuns, ReaderNeverSeesPartOrMixOfOutputs) {
   });
   // 200 runs, 8 at a time, taking turns with the two templates.
   for (int wave = 0; wave < 25; ++wave) {
-    std::vector<Detached> runs;
+    std::vector<StartedProcess> runs;
     for (int i = 0; i < 8; ++i)
-      runs.push_back(start_detached(dir.path(), {i % 2 ? "-I:B.TXT" : "-I:A.TXT"}));
-    for (const Detached& run : runs) EXPECT_EQ(wait_detached(run).status, 0);
+      runs.push_back(start_luvic(
+          dir, {.arguments = {i % 2 ? "-I:B.TXT" : "-I:A.TXT"}, .timeout = kDetachedLimit}));
+    for (const StartedProcess& run : runs) EXPECT_EQ(wait_process(run).exit_status, 0);
   }
   done = true;
   reader.join();

@@ -7,11 +7,14 @@
 
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
+#include "support/case_name.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,7 +56,7 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   if (c.linux_extras_only && !kProgramHasLinuxExtras) GTEST_SKIP() << "a call of Linux's own";
   if (c.portable_only && kProgramHasLinuxExtras) GTEST_SKIP() << "made by the plain POSIX ways";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   if (!c.old_output) dir.remove("TSTLUVIC.TXT");
   if (c.in_place) fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");
   struct stat before {};
@@ -83,7 +86,7 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InjectedFault, testing::ValuesIn(kInjectedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

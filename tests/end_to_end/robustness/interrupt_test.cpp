@@ -1,15 +1,23 @@
 // An interrupted run, caught waiting for its template on standard input: it ends with status 0,
 // removes its temporary output, keeps the previous output and resets the terminal's colours.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 
-#include "end_to_end/robustness/run_detached.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::robustness {
+
+namespace fs = std::filesystem;
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 const std::string kOldOutput = "the previous output\r\n";
@@ -21,23 +29,23 @@ using luvic::test_support::wait_for_output_stage;
 class Interrupt : public testing::TestWithParam<int> {};
 
 TEST_P(Interrupt, WhileReadingTheTemplateKeepsThePreviousOutput) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
-  Detached run = start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0]});
+  StartedProcess run = start_luvic(dir, {.arguments = {"-I:"}, .input_fd = pipe_ends[0]});
   const std::string typed = "a first line $A\r\n";
   ASSERT_EQ(write(pipe_ends[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
 
   // With its output begun, the run is reading standard input.
   ASSERT_TRUE(wait_for_output_stage(run.pid, dir.path()));
   kill(run.pid, GetParam());
-  Finished finished = wait_detached(run, std::chrono::seconds(10));
+  ProcessResult finished = wait_process(run);
   close(pipe_ends[1]);
 
   EXPECT_FALSE(finished.timed_out);
-  EXPECT_TRUE(finished.exited);
-  EXPECT_EQ(finished.status, 0);
+  EXPECT_TRUE(finished.exited());
+  EXPECT_EQ(finished.exit_status, 0);
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
 }
@@ -79,6 +87,15 @@ class PseudoTerminal {
     return done();
   }
 
+  // Drains until the child `pid` has ended (and is reaped), and a little after.
+  void drain_until_ended(pid_t pid) {
+    drain_until([&] {
+      int status = 0;
+      return waitpid(pid, &status, WNOHANG) != 0;
+    });
+    drain(50);
+  }
+
   std::string shown;
 
  private:
@@ -87,24 +104,24 @@ class PseudoTerminal {
 };
 
 TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "TSTLUVIC.TXT", kOldOutput);
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
   int pipe_ends[2];
   ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);  // no other run may hold its ends
-  Detached run =
-      start_detached(dir.path(), {"-I:"}, {.stdin_fd = pipe_ends[0], .terminal = terminal.name()});
+  StartedProcess run = start_luvic(
+      dir, {.arguments = {"-I:"}, .input_fd = pipe_ends[0], .terminal = terminal.name()});
 
   ASSERT_TRUE(terminal.drain_until([&] { return holds_output_stage(run.pid, dir.path()); }));
   terminal.drain(50);
   ASSERT_NE(terminal.shown.find("\x1b[2J"), std::string::npos) << "the screen was not painted";
   kill(run.pid, GetParam());
-  Finished finished = wait_detached(run, std::chrono::seconds(10));
+  ProcessResult finished = wait_process(run);
   terminal.drain(50);
   close(pipe_ends[1]);
 
-  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.exit_status, 0);
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
   EXPECT_EQ(read_file(dir / "TSTLUVIC.TXT"), kOldOutput);
   const std::string kReset = "\x1b[0m";
@@ -116,18 +133,19 @@ TEST_P(Interrupt, AfterPaintingResetsTheTerminalColours) {
 // On a terminal that takes no escape sequences, an interrupt during the tone's wait leaves the
 // plain lines of that ending on standard error, and nothing but the bell on the terminal.
 TEST_P(Interrupt, DuringTheToneOnADumbTerminalLeavesThePlainLines) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   fs::remove(dir / "LUVIC.TXT");
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
-  Detached run = start_detached(dir.path(), {}, {.terminal = terminal.name(), .term = "dumb"});
+  StartedProcess run =
+      start_luvic(dir, {.terminal = terminal.name(), .environment = {{"TERM", "dumb"}}});
   ASSERT_TRUE(terminal.drain_until([&] { return terminal.shown.find('\a') != std::string::npos; }))
       << "no tone";
   kill(run.pid, GetParam());
-  Finished finished = wait_detached(run, std::chrono::seconds(10));
+  ProcessResult finished = wait_process(run);
   terminal.drain(50);
 
-  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.exit_status, 0);
   EXPECT_NE(finished.err.find("Inputfile  : LUVIC.TXT NOT found!!!\n"), std::string::npos)
       << finished.err;
   EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << "an escape sequence was written";
@@ -147,23 +165,21 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, Interrupt,
 // With standard output closed, the terminal opened later must not take its number: what is meant
 // for standard output (here the whole output file, -O:) never reaches the terminal.
 TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
-  Detached run = start_detached(
-      dir.path(), {"-O:"}, {.terminal = terminal.name(), .term = "dumb", .close_stdout = true});
-  terminal.drain_until([&] {
-    int status = 0;
-    return waitpid(run.pid, &status, WNOHANG) != 0;
-  });
-  terminal.drain(50);
+  StartedProcess run = start_luvic(dir, {.arguments = {"-O:"},
+                                         .output_closed = true,
+                                         .terminal = terminal.name(),
+                                         .environment = {{"TERM", "dumb"}}});
+  terminal.drain_until_ended(run.pid);
   EXPECT_EQ(terminal.shown.find("Messages:"), std::string::npos) << terminal.shown;
 }
 
 // The output written to a terminal (-O:) cannot drive it: a tagline's escape sequences arrive
 // as the screen's glyphs for their control bytes.
 TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
-  ScratchDirectory dir;
+  ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "LUVIC.TXT",
              "A\x1b]0;owned\x07"
              "B\x1b[?1049h\r\n");
@@ -171,13 +187,11 @@ TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
   ASSERT_TRUE(terminal.ready());
   const int out = open(terminal.name(), O_RDWR | O_NOCTTY);
   ASSERT_GE(out, 0);
-  Detached run = start_detached(dir.path(), {"-O:"},
-                                {.stdout_fd = out, .terminal = terminal.name(), .term = "dumb"});
-  terminal.drain_until([&] {
-    int status = 0;
-    return waitpid(run.pid, &status, WNOHANG) != 0;
-  });
-  terminal.drain(50);
+  StartedProcess run = start_luvic(dir, {.arguments = {"-O:"},
+                                         .output_fd = out,
+                                         .terminal = terminal.name(),
+                                         .environment = {{"TERM", "dumb"}}});
+  terminal.drain_until_ended(run.pid);
   EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << terminal.shown;
   EXPECT_NE(terminal.shown.find("A\xE2\x86\x90]0;owned\xE2\x80\xA2"
                                 "B\xE2\x86\x90[?1049h"),

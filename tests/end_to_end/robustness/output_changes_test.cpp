@@ -12,9 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
+#include "support/case_name.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
 namespace {
@@ -25,20 +26,20 @@ namespace fs = std::filesystem;
 // of reading it: by then it has looked at the old output and made its stage.
 struct ChangeCase {
   const char* name;
-  std::function<void(const RunDirectory&)> change;
+  std::function<void(const ScratchDirectory&)> change;
 };
 
 const ChangeCase kChangeCases[] = {
-    {"MadeReadOnly", [](const RunDirectory& d) { chmod((d / "TSTLUVIC.TXT").c_str(), 0444); }},
+    {"MadeReadOnly", [](const ScratchDirectory& d) { chmod((d / "TSTLUVIC.TXT").c_str(), 0444); }},
     {"GivenAHardLink",
-     [](const RunDirectory& d) { fs::create_hard_link(d / "TSTLUVIC.TXT", d / "LINK.TXT"); }},
-    {"ModeChanged", [](const RunDirectory& d) { chmod((d / "TSTLUVIC.TXT").c_str(), 0600); }},
+     [](const ScratchDirectory& d) { fs::create_hard_link(d / "TSTLUVIC.TXT", d / "LINK.TXT"); }},
+    {"ModeChanged", [](const ScratchDirectory& d) { chmod((d / "TSTLUVIC.TXT").c_str(), 0600); }},
 };
 
 class OldOutputChanged : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(OldOutputChanged, DuringTheRunIsTheIoErrorAndKeptAsItIs) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   chmod((dir / "TSTLUVIC.TXT").c_str(), 0644);
   ASSERT_EQ(mkfifo((dir / "FEED.TXT").c_str(), 0644), 0);
   // Held for reading and writing: the run's reads wait for bytes instead of seeing the end.
@@ -67,14 +68,14 @@ TEST_P(OldOutputChanged, DuringTheRunIsTheIoErrorAndKeptAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OldOutputChanged, testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // A default access control list in the output's directory gives every new file there an entry
 // for another user (here uid 65533 may read). The replacing file carries exactly the old file's
 // rights: none of the entries the old file did not have.
 TEST(DirectoryDefaultAcl, ReachesNoReplacingFile) {
   if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's attribute calls";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   chmod((dir / "TSTLUVIC.TXT").c_str(), 0640);
   // The list in the system's own form: a version, then (tag, permissions, id) entries.
   struct Entry {

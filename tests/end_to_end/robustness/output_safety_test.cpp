@@ -19,12 +19,15 @@
 #include <string>
 #include <thread>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/case_name.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -117,8 +120,8 @@ void give(const fs::path& path, uid_t user) {
 // What a case sets up: its directory holds the examples, the template and an old output, all
 // the runner's; `prepare` changes that. What it makes is the runner's too, unless given away.
 struct Scene {
-  RunDirectory dir = RunDirectory::with_examples();
-  LuvicOptions options;
+  ScratchDirectory dir = ScratchDirectory::with_examples();
+  ProcessOptions options;
 
   fs::path mine(const std::string& name) const {
     if (is_root()) give(dir / name, kRunner);
@@ -523,8 +526,7 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutputSafety, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OutputSafety, testing::ValuesIn(kCases), test_support::CaseName());
 
 // A directory the runner may not add to, holding the runner's output: written in place, the new
 // text made first in a directory of the runner's (TMPDIR).
@@ -590,7 +592,7 @@ TEST(InPlace, ConcurrentRunsLeaveOneRunsTextWhole) {
   std::vector<ProcessResult> runs(kRuns);
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([&, i] {
-      LuvicOptions options = s.options;
+      ProcessOptions options = s.options;
       options.arguments = {"-i:T" + std::to_string(i) + ".TXT"};
       runs[static_cast<std::size_t>(i)] = run_luvic(s.dir, options);
     });

@@ -13,11 +13,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
+#include "support/case_name.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,7 +30,7 @@ namespace fs = std::filesystem;
 class OwnDescriptor : public testing::TestWithParam<const char*> {};
 
 TEST_P(OwnDescriptor, IsWrittenThroughAndAppendingStaysAppending) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.write("LOG.TXT", "earlier\r\n");
   const std::string log = (dir / "LOG.TXT").string();
   struct stat before;
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Names, OwnDescriptor,
 // A reader's lock cannot hold back a run that writes the file in place: its lock is one only a
 // writer can take.
 TEST(InPlaceLock, ReadersLockDoesNotHoldTheRun) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");  // written in place
   const int reader = open((dir / "TSTLUVIC.TXT").c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
@@ -78,7 +81,7 @@ TEST(InPlaceLock, ReadersLockDoesNotHoldTheRun) {
 class UnusableTemporaryDirectory : public testing::TestWithParam<const char*> {};
 
 TEST_P(UnusableTemporaryDirectory, FallsBackToTmp) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.write("A.FILE", "");
   fs::create_hard_link(dir / "TSTLUVIC.TXT", dir / "KEPT.TXT");
   const std::string tmpdir = GetParam()[0] == '/' ? GetParam() : (dir / GetParam()).string();
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A stage left under its own name by a run that was killed belongs to nobody: the next run of
 // the same user removes it. One that a live run holds stays.
 TEST(StaleStage, KilledRunsStageIsRemovedAndALiveOnesStays) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.write(".luvic-AAAAAAAAAA.tmp", "a killed run's partial text");
   dir.write(".luvic-BBBBBBBBBB.tmp", "a live run's text");
   const int held = open((dir / ".luvic-BBBBBBBBBB.tmp").c_str(), O_RDWR);
@@ -116,7 +119,7 @@ TEST(StaleStage, KilledRunsStageIsRemovedAndALiveOnesStays) {
 // ENXIO means "no reader" for a FIFO only: a run with no terminal gets the system's words for
 // /dev/tty.
 TEST(SpecialOutputs, NoTerminalIsNoMissingReader) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-O:/dev/tty"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, io_error(dir, "/dev/tty", "No such device or address"));
@@ -174,7 +177,7 @@ class FlaggedOutput : public testing::TestWithParam<FlagCase> {};
 TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
   const FlagCase& c = GetParam();
   if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's file attributes";
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   FileFlag flag(c.on_directory ? dir.path() : dir / "TSTLUVIC.TXT", c.flag);
   if (!flag.set()) GTEST_SKIP() << "cannot set the attribute here (needs root and ext4 or alike)";
   ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
@@ -193,7 +196,7 @@ TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlaggedOutput, testing::ValuesIn(kFlagCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -15,12 +15,14 @@
 #include <string>
 #include <thread>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
 #include "support/output_stage.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ class EndingSignal : public testing::TestWithParam<int> {};
 
 // Blocked reading its template from standard input, with its new output begun.
 TEST_P(EndingSignal, EndsWithStatusZeroAndLeavesTheOldOutput) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   bool began = false;
   auto interrupt = [&](pid_t pid) {
     began = wait_for_output_stage(pid, dir.path());
@@ -66,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Each, EndingSignal, testing::ValuesIn(kEndingSignals),
 
 // Started by nohup or a scheduler that ignores SIGHUP: the run does not end on it.
 TEST(InheritedSignals, IgnoredHangUpStaysIgnored) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   bool survived = false;
   auto hang_up = [&](pid_t pid) {
     ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
@@ -88,7 +90,7 @@ TEST(InheritedSignals, IgnoredHangUpStaysIgnored) {
 // without the Linux extras it has a name, which stays, readable by no one the output itself does
 // not let read it, until the next run removes it.
 TEST(KilledRun, LeavesNoTemporaryFile) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   OutputStage stage = OutputStage::none;
   auto kill_it = [&](pid_t pid) {
     ASSERT_TRUE(wait_for_output_stage(pid, dir.path()));
@@ -120,7 +122,7 @@ TEST(KilledRun, LeavesNoTemporaryFile) {
 // A file size limit from the shell (ulimit -f) with SIGXFSZ at its default, which would end the
 // process: the write fails instead, and the run ends as on a full disk.
 TEST(FileSizeLimit, WithTheSignalAtItsDefaultIsTheIoError) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   std::string big;
   for (int i = 0; i < 5000; ++i) big += "A line of the template that is long enough, $A\r\n";
   dir.write("LUVIC.TXT", big);
@@ -157,7 +159,7 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
   int started = 0;
   for (rlim_t kib = 1024; kib <= 12 * 1024; kib += 256) {
     SCOPED_TRACE("RLIMIT_AS " + std::to_string(kib) + " KiB");
-    RunDirectory dir = prepared();
+    ScratchDirectory dir = prepared();
     ProcessResult run = run_luvic(dir, {.in_child = [kib] {
                                     struct rlimit limit {
                                       kib * 1024, kib * 1024
@@ -182,7 +184,7 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
 
 // Opening a FIFO for writing waits for a reader; the run does not wait, it reports.
 TEST(SpecialOutputs, FifoWithoutAReaderIsTheIoErrorAtOnce) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ASSERT_EQ(mkfifo((dir / "NEWS.FIFO").c_str(), 0644), 0);
   ProcessResult run =
       run_luvic(dir, {.arguments = {"-O:NEWS.FIFO"}, .timeout = std::chrono::milliseconds(5000)});
@@ -193,7 +195,7 @@ TEST(SpecialOutputs, FifoWithoutAReaderIsTheIoErrorAtOnce) {
 
 // `luvic -O: >> LUVIC.TXT` would read its own output for ever.
 TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   const std::string template_path = (dir / "LUVIC.TXT").string();
   ProcessResult run = run_luvic(dir, {.arguments = {"-O:"},
                                       .in_child =
@@ -212,7 +214,7 @@ TEST(SpecialOutputs, StandardOutputThatIsTheTemplateIsTheIoError) {
 // /dev/stdout is a link to whatever standard output is: here a file that has no name left, and
 // a pipe.
 TEST(SpecialOutputs, StandardOutputByItsDeviceName) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   ProcessResult run = run_luvic(dir, {.arguments = {"-O:/dev/stdout"}});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
@@ -227,7 +229,7 @@ TEST(SpecialOutputs, StandardOutputByItsDeviceName) {
 // While the run waits for its template, the directory shows no new name, and the output's
 // permissions at the end are the old file's.
 TEST(PrivateOutput, NoOtherUserCanReadTheNewTextWhileItIsMade) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   chmod((dir / "TSTLUVIC.TXT").c_str(), 0600);
   const std::vector<std::string> before = dir.names();
   std::vector<std::string> during;

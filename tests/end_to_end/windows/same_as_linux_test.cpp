@@ -4,10 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/windows/wine_run.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 struct SameCase {
@@ -19,12 +23,12 @@ struct SameCase {
 
 void PrintTo(const SameCase& c, std::ostream* os) { *os << c.name; }
 
-// German names with a code page 437 letter above 127 (0x84, a umlaut, in March), as a DOS editor
-// saved them.
-const std::string kGermanConfiguration =
-    "Sonntag\r\nMontag\r\nDienstag\r\nMittwoch\r\nDonnerstag\r\nFreitag\r\nSamstag\r\n"
-    "Januar\r\nFebruar\r\nM\x84rz\r\nApril\r\nMai\r\nJuni\r\nJuli\r\nAugust\r\nSeptember\r\n"
-    "Oktober\r\nNovember\r\nDezember\r\nniemand, leider\r\nTAGLINES.TXT\r\n";
+// German names with a code page 437 letter above 127.
+const std::string kGermanConfiguration = [] {
+  Configuration german = Configuration::german();
+  german.no_mail = "niemand, leider";
+  return german.text();
+}();
 
 const SameCase kCases[] = {
     {"ExampleTemplateOnAWeekday", "2027-06-15 08:05:09", std::nullopt, {}},
@@ -43,9 +47,9 @@ TEST_P(SameAsLinux, WritesTheSameBytes) {
   const SameCase& c = GetParam();
   std::optional<Environment> clock = faketime_environment(c.when);
   if (!clock) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
-  RunDirectory linux_dir = RunDirectory::with_examples();
-  RunDirectory windows_dir = RunDirectory::with_examples();
-  for (const RunDirectory* dir : {&linux_dir, &windows_dir}) {
+  ScratchDirectory linux_dir = ScratchDirectory::with_examples();
+  ScratchDirectory windows_dir = ScratchDirectory::with_examples();
+  for (const ScratchDirectory* dir : {&linux_dir, &windows_dir}) {
     dir->write("TAGLINES.TXT", "Backup not found: (A)bort (R)etry (P)anic \xFE\r\n");
     if (c.configuration) dir->write("LUVIC.CFG", *c.configuration);
   }
@@ -62,7 +66,7 @@ TEST_P(SameAsLinux, WritesTheSameBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, SameAsLinux, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
 #include "end_to_end/windows/wine_run.hpp"
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,14 +23,14 @@ constexpr uid_t kNobody = 65534;
 
 struct OtherUserCase {
   const char* name;
-  std::function<void(const RunDirectory&)> setup;  // on prepared(), as root
-  std::string expected_err;                        // the ending's lines, then a reason line
-  std::string_view expected_output;                // TSTLUVIC.TXT afterwards
+  std::function<void(const ScratchDirectory&)> setup;  // on prepared(), as root
+  std::string expected_err;                            // the ending's lines, then a reason line
+  std::string_view expected_output;                    // TSTLUVIC.TXT afterwards
 };
 
 void PrintTo(const OtherUserCase& c, std::ostream* os) { *os << c.name; }
 
-void unreadable(const RunDirectory& dir, const char* name) {
+void unreadable(const ScratchDirectory& dir, const char* name) {
   chmod(dir.path().c_str(), 0777);
   chmod((dir / name).c_str(), 0);
 }
@@ -35,19 +38,21 @@ void unreadable(const RunDirectory& dir, const char* name) {
 const OtherUserCase kCases[] = {
     // A folder that takes no new file from the user still gets a file the user may write updated.
     {"FolderWithoutRoomForANewFileIsWrittenInPlace",
-     [](const RunDirectory& dir) {
+     [](const ScratchDirectory& dir) {
        chmod(dir.path().c_str(), 0755);
        ASSERT_EQ(chown((dir / "TSTLUVIC.TXT").c_str(), kNobody, kNobody), 0);
      },
      "", kExpanded},
     // The folder would let the user replace the file, but the file is not the user's to write.
     {"FileTheUserMayNotWriteIsNotReplaced",
-     [](const RunDirectory& dir) { chmod(dir.path().c_str(), 0777); }, kIoErrorLines, kPrevious},
+     [](const ScratchDirectory& dir) { chmod(dir.path().c_str(), 0777); }, kIoErrorLines,
+     kPrevious},
     // Refused by the system counts as missing.
-    {"UnreadableConfigEndsAsMissing", [](const RunDirectory& dir) { unreadable(dir, "LUVIC.CFG"); },
+    {"UnreadableConfigEndsAsMissing",
+     [](const ScratchDirectory& dir) { unreadable(dir, "LUVIC.CFG"); },
      early_end_lines("  LUVIC.CFG not found!"), kPrevious},
     {"UnreadableTemplateEndsAsMissing",
-     [](const RunDirectory& dir) { unreadable(dir, "LUVIC.TXT"); },
+     [](const ScratchDirectory& dir) { unreadable(dir, "LUVIC.TXT"); },
      "Inputfile  : LUVIC.TXT NOT found!!!\n", kPrevious},
 };
 
@@ -57,7 +62,7 @@ TEST_P(WineOtherUser, EndsAsTheSystemAllows) {
   if (!windows_program()) GTEST_SKIP() << "LUVIC_TEST_WINDOWS_PROGRAM does not name luvic.exe";
   if (geteuid() != 0) GTEST_SKIP() << "only root can run luvic.exe as another user";
   const OtherUserCase& c = GetParam();
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   c.setup(dir);
 
   ProcessResult run = run_windows_luvic(dir, {.user = kNobody});
@@ -75,7 +80,7 @@ TEST_P(WineOtherUser, EndsAsTheSystemAllows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WineOtherUser, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -13,8 +13,11 @@
 
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/windows/wine_run.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +31,7 @@ class WineOutput : public testing::Test {
 };
 
 // The names in the run directory that are stages of a run.
-std::vector<std::string> stages(const RunDirectory& dir) {
+std::vector<std::string> stages(const ScratchDirectory& dir) {
   std::vector<std::string> found;
   for (const std::string& name : dir.names()) {
     if (name.starts_with(".luvic-") && name.ends_with(".tmp")) found.push_back(name);
@@ -43,7 +46,7 @@ void age_file(const fs::path& path, std::chrono::seconds age) {
 }
 
 // Waits until a stage appears in `dir` (the run has started its output); its name, or "".
-std::string wait_for_stage(const RunDirectory& dir) {
+std::string wait_for_stage(const ScratchDirectory& dir) {
   for (auto deadline = std::chrono::steady_clock::now() + 20s;
        std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
     if (std::vector<std::string> found = stages(dir); !found.empty()) return found.front();
@@ -55,7 +58,7 @@ std::string wait_for_stage(const RunDirectory& dir) {
 // until write_template_and_close.
 class HeldTemplate {
  public:
-  explicit HeldTemplate(const RunDirectory& dir) {
+  explicit HeldTemplate(const ScratchDirectory& dir) {
     dir.remove("LUVIC.TXT");
     if (mkfifo((dir / "LUVIC.TXT").c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo failed";
     fd_ = open((dir / "LUVIC.TXT").c_str(), O_RDWR | O_CLOEXEC);
@@ -95,7 +98,7 @@ class WineStaleStage : public WineOutput, public testing::WithParamInterface<Sta
 
 TEST_P(WineStaleStage, LaterRunRemovesOnlyDeadRunsStages) {
   const StaleCase& c = GetParam();
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.write(c.stage, "partial outp");
   age_file(dir / c.stage, c.age);
 
@@ -108,12 +111,12 @@ TEST_P(WineStaleStage, LaterRunRemovesOnlyDeadRunsStages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WineStaleStage, testing::ValuesIn(kStaleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // A run waiting in its template holds its stage open: another run, even after the stage looks
 // old, leaves it, and the first run still puts its whole output in place.
 TEST_F(WineOutput, LiveRunsStageIsLeftByAnotherRun) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   dir.write("OTHER.TXT", kTemplate);
   HeldTemplate held(dir);
   ProcessResult other;
@@ -143,7 +146,7 @@ TEST_F(WineOutput, LiveRunsStageIsLeftByAnotherRun) {
 // Runs at once on one output each put their whole text in place; none gives up on another.
 TEST_F(WineOutput, ConcurrentRunsOnOneOutputAllSucceed) {
   constexpr int kRuns = 8;
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   std::vector<ProcessResult> results(kRuns);
   std::vector<std::thread> runs;
   for (int i = 0; i < kRuns; ++i) {
@@ -161,16 +164,17 @@ TEST_F(WineOutput, ConcurrentRunsOnOneOutputAllSucceed) {
 
 struct ChangeCase {
   const char* name;
-  std::function<void(const RunDirectory&)> change;  // done to TSTLUVIC.TXT during the run
+  std::function<void(const ScratchDirectory&)> change;  // done to TSTLUVIC.TXT during the run
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 const ChangeCase kChangeCases[] = {
     // Wine shows a file without write bits as read-only.
-    {"MadeReadOnly", [](const RunDirectory& dir) { chmod((dir / "TSTLUVIC.TXT").c_str(), 0444); }},
+    {"MadeReadOnly",
+     [](const ScratchDirectory& dir) { chmod((dir / "TSTLUVIC.TXT").c_str(), 0444); }},
     {"GivenAnotherLink",
-     [](const RunDirectory& dir) {
+     [](const ScratchDirectory& dir) {
        EXPECT_EQ(link((dir / "TSTLUVIC.TXT").c_str(), (dir / "LINK.TXT").c_str()), 0);
      }},
 };
@@ -180,7 +184,7 @@ class WineChangedOutput : public WineOutput, public testing::WithParamInterface<
 // Another program's change to the old file is not undone: the run gives the I/O error and the
 // old file stays as it was.
 TEST_P(WineChangedOutput, ChangeDuringRunIsTheIoErrorOldFileUntouched) {
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   struct stat before {};
   ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &before), 0);
   HeldTemplate held(dir);
@@ -203,7 +207,7 @@ TEST_P(WineChangedOutput, ChangeDuringRunIsTheIoErrorOldFileUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WineChangedOutput, testing::ValuesIn(kChangeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

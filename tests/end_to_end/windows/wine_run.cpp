@@ -18,6 +18,8 @@
 
 namespace luvic::e2e {
 
+using namespace luvic::test_support;  // the test kit
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -67,7 +69,7 @@ Environment wine_environment(const Environment& extra) {
 
 ProcessResult wine_process(const std::string& prefix, const std::string& program,
                            std::vector<std::string> arguments, const fs::path& directory,
-                           const LuvicOptions& options) {
+                           const ProcessOptions& options) {
   ProcessOptions process;
   process.arguments = std::move(arguments);
   process.directory = directory;
@@ -141,9 +143,7 @@ class WineServer : public testing::Environment {
 class OtherUserWine {
  public:
   explicit OtherUserWine(uid_t user) : user_(user) {
-    char name[] = "/tmp/luvic-e2e-wine-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = name;
+    const char* name = directory_.c_str();
     chmod(name, 0755);
     if (chown(name, user, user) != 0) throw std::runtime_error("chown failed");
     program_ = (directory_ / "luvic.exe").string();
@@ -151,17 +151,14 @@ class OtherUserWine {
     chmod(program_.c_str(), 0644);
     make_prefix(prefix(), user_);
   }
-  ~OtherUserWine() {
-    stop_server(prefix(), user_);
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
+  ~OtherUserWine() { stop_server(prefix(), user_); }
   std::string prefix() const { return (directory_ / "prefix").string(); }
   const std::string& program() const { return program_; }
 
  private:
   uid_t user_;
-  fs::path directory_;
+  ScratchDirectory scratch_;
+  fs::path directory_ = scratch_.path();
   std::string program_;
 };
 
@@ -180,13 +177,13 @@ std::optional<std::string> windows_program() {
   return fs::absolute(program).string();
 }
 
-ProcessResult run_wine(const RunDirectory& directory, std::vector<std::string> command,
-                       const LuvicOptions& options) {
+ProcessResult run_wine(const ScratchDirectory& directory, std::vector<std::string> command,
+                       const ProcessOptions& options) {
   const std::string prefix = options.user ? other_user_wine(*options.user).prefix() : wine_prefix();
   return wine_process(prefix, wine_command(), std::move(command), directory.path(), options);
 }
 
-ProcessResult run_windows_luvic(const RunDirectory& directory, const LuvicOptions& options) {
+ProcessResult run_windows_luvic(const ScratchDirectory& directory, const ProcessOptions& options) {
   std::vector<std::string> command{options.user ? other_user_wine(*options.user).program()
                                                 : *windows_program()};
   command.insert(command.end(), options.arguments.begin(), options.arguments.end());

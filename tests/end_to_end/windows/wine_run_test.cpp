@@ -10,19 +10,22 @@
 #include <functional>
 #include <optional>
 
-#include "end_to_end/luvic_run.hpp"
 #include "end_to_end/output_fixture.hpp"
 #include "end_to_end/program_texts.hpp"
+#include "support/case_name.hpp"
+#include "support/process.hpp"
 
 namespace luvic::e2e {
+
+using namespace luvic::test_support;  // the test kit
 namespace {
 
 namespace fs = std::filesystem;
 
-using Setup = std::function<void(const RunDirectory&)>;
+using Setup = std::function<void(const ScratchDirectory&)>;
 
 // Every entry under the run directory: a file with its bytes, a directory as "name/" with none.
-Files tree(const RunDirectory& dir) {
+Files tree(const ScratchDirectory& dir) {
   Files entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
     const std::string name = fs::relative(entry.path(), dir.path()).string();
@@ -36,7 +39,7 @@ Files tree(const RunDirectory& dir) {
 }
 
 // Entry by entry, so that a failure names the file changed, made or left behind (a temporary).
-void expect_tree(const RunDirectory& dir, const Files& expected) {
+void expect_tree(const ScratchDirectory& dir, const Files& expected) {
   const Files actual = tree(dir);
   for (const auto& [name, bytes] : expected) {
     const auto found = actual.find(name);
@@ -53,30 +56,30 @@ void expect_tree(const RunDirectory& dir, const Files& expected) {
 }
 
 Setup removes(std::string name) {
-  return [name](const RunDirectory& dir) { dir.remove(name); };
+  return [name](const ScratchDirectory& dir) { dir.remove(name); };
 }
 
 Setup makes_directory(std::string name) {
-  return [name](const RunDirectory& dir) {
+  return [name](const ScratchDirectory& dir) {
     dir.remove(name);
     fs::create_directory(dir / name);
   };
 }
 
 Setup writes(std::string name, std::string bytes) {
-  return [name, bytes](const RunDirectory& dir) { dir.write(name, bytes); };
+  return [name, bytes](const ScratchDirectory& dir) { dir.write(name, bytes); };
 }
 
 // Moves a file of the prepared directory to a new name, making its directory first.
 Setup renames(std::string from, std::string to) {
-  return [from, to](const RunDirectory& dir) {
+  return [from, to](const ScratchDirectory& dir) {
     fs::create_directories((dir / to).parent_path());
     fs::rename(dir / from, dir / to);
   };
 }
 
 Setup each(std::vector<Setup> steps) {
-  return [steps](const RunDirectory& dir) {
+  return [steps](const ScratchDirectory& dir) {
     for (const Setup& step : steps) step(dir);
   };
 }
@@ -88,7 +91,7 @@ bool writable(const fs::path& path) {
 
 // The DOS read-only attribute as Windows programs set it; Wine keeps it as the lack of write bits.
 Setup read_only(std::string name) {
-  return [name](const RunDirectory& dir) {
+  return [name](const ScratchDirectory& dir) {
     ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", "+r", name});
     EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
     EXPECT_FALSE(writable(dir / name)) << "attrib +r left " << name << " writable";
@@ -114,7 +117,7 @@ const std::string kNoHost = early_end_lines("  Requires TSTHOST...");
 const std::string kNoMessageBase = "  TSTHOST.DMS not found!\n\n";
 const std::string kNoTemplate = "Inputfile  : LUVIC.TXT NOT found!!!\n";
 const std::string kUsage(kUsageLines);
-const Setup kNothing = [](const RunDirectory&) {};
+const Setup kNothing = [](const ScratchDirectory&) {};
 // The old output replaced by the new text (or made, when there was none).
 const Files kNewOutput = {{"TSTLUVIC.TXT", std::string(kExpanded)}};
 
@@ -131,7 +134,7 @@ struct WineCase {
   std::string expected_out{};
   std::optional<std::string> input{};
   // What else must hold afterwards.
-  std::function<void(const RunDirectory&)> also{};
+  std::function<void(const ScratchDirectory&)> also{};
 };
 
 void PrintTo(const WineCase& c, std::ostream* os) { *os << c.name; }
@@ -167,7 +170,7 @@ const WineCase kCases[] = {
      {},
      "",
      {},
-     [](const RunDirectory& dir) { EXPECT_FALSE(writable(dir / "TSTLUVIC.TXT")); }},
+     [](const ScratchDirectory& dir) { EXPECT_FALSE(writable(dir / "TSTLUVIC.TXT")); }},
     // Names as DOS takes them: any case, backslashes, and "/" too.
     {"FixedNamesFoundInAnyCase",
      each({renames("LUVIC.CFG", "luvic.cfg"), renames("TSTHOST.EXE", "tsthost.exe"),
@@ -298,7 +301,8 @@ std::string upper(std::string text) {
 // After the lines of an ending, the reason: "luvic: NAME: WHY", NAME as Windows names the file in
 // any case (Wine shows the run directory as drive Z:), WHY the system's own text, which Wine words
 // its own way.
-void expect_reason_about(const RunDirectory& dir, std::string_view rest, std::string_view file) {
+void expect_reason_about(const ScratchDirectory& dir, std::string_view rest,
+                         std::string_view file) {
   std::string name(file);
   if (!(name.size() > 1 && name[1] == ':')) name = "Z:" + (dir / name).string();
   std::replace(name.begin(), name.end(), '/', '\\');
@@ -312,7 +316,7 @@ void expect_reason_about(const RunDirectory& dir, std::string_view rest, std::st
 
 TEST_P(WineRun, EndsWithItsPlainLinesAndItsFiles) {
   const WineCase& c = GetParam();
-  RunDirectory dir = prepared();
+  ScratchDirectory dir = prepared();
   c.setup(dir);
   Files expected = tree(dir);
   for (const auto& [name, bytes] : c.written) expected[name] = bytes;
@@ -335,8 +339,7 @@ TEST_P(WineRun, EndsWithItsPlainLinesAndItsFiles) {
   if (c.also) c.also(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderWine, WineRun, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UnderWine, WineRun, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/trim.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortTextAppend,
                                                     "1234567", std::string(250, 'x') + "12345"},
                                          AppendCase{"FullTextTakesNothing", std::string(255, 'x'),
                                                     "1", std::string(255, 'x')}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 struct InsertCase {
   const char* name;
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "x" + std::string("ab") + std::string(252, 'x')},
                     InsertCase{"LongInsertDropsTheWholeTail", "abc", 2, std::string(300, 'y'),
                                "a" + std::string(254, 'y')}),
-    [](const auto& info) { return info.param.name; });
+    test_support::CaseName());
 
 struct FindCase {
   const char* name;
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortTextFind,
                                          FindCase{"FromBeyondTheEndIsZero", "abc", "c", 4, 0},
                                          FindCase{"EmptyPartIsNeverFound", "abc", "", 1, 0},
                                          FindCase{"BytesAbove127", "a\xFE b", "\xFE", 1, 2}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 struct PartCase {
   const char* name;
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShortTextPart,
                                          PartCase{"StartAtTheLastByte", 6, 1, "f"},
                                          PartCase{"StartBeyondTheEndIsEmpty", 7, 1, ""},
                                          PartCase{"StartZeroIsEmpty", 0, 3, ""}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 TEST(ShortText, NumberHasNoSignNoLeadingZeroAndNoBlank) {
   EXPECT_EQ(ShortText::number(0).view(), "0");
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TrimCase{"TabsStay", "\t a \t", "\t a \t", "\t a \t"},
                     TrimCase{"TabInsideBlanks", " \t ", "\t ", " \t"},
                     TrimCase{"OtherBytesStay", "\xFF a\0"s, "\xFF a\0"s, "\xFF a\0"s}),
-    [](const auto& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -5,6 +5,7 @@
 
 #include "config/read_configuration.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -62,7 +63,7 @@ const LinesCase kLinesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigurationLinesTest, ::testing::ValuesIn(kLinesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

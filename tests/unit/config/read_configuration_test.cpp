@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -124,7 +125,7 @@ TEST_P(ReadConfiguration, FillsTheItemsInFileOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadConfiguration, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 TEST(ReadConfigurationMissing, WritesItsMessageAndEndsTheRun) {
   FakeFileSystem files;
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, IsSkippable,
                                          SkippableCase{"Tab", "\t", false},
                                          SkippableCase{"TabThenHash", "\t#", false},
                                          SkippableCase{"Name", " Sun ", false}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -76,8 +77,7 @@ TEST_P(PickTagline, PicksTheDrawnLine) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PickTagline, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PickTagline, testing::ValuesIn(kCases), test_support::CaseName());
 
 struct LargeFileCase {
   const char* name;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickTaglineLargeFile,
                                          LargeFileCase{"DrawOne", 1, "L1"},
                                          LargeFileCase{"DrawPast16Bits", 65537, "L65537"},
                                          LargeFileCase{"DrawCountMinusOne", 69999, "L69999"}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -7,6 +7,8 @@
 #include "host/scan_message_base.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/text_screen.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
 
 namespace luvic {
 namespace {
@@ -35,15 +37,14 @@ TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
   std::string base;
   ShortText expected;
   for (int n = 0; n < c.records; ++n) {
-    std::string record(kRecordSize, ' ');
     const bool personal = static_cast<int>(random() % c.personal_in) == 0;
-    if (personal) record.replace(0, 2, "PN");
     // Calls that share most of their bytes, so that a look-up by part of a call would mix them.
     const unsigned call = random() % c.calls;
     std::string text =
         c.calls == 40 ? std::string("AB") + char('0' + call % 4) + char('0' + call / 4 % 10) + "CD"
                       : "K" + std::to_string(100000 + call).substr(1);
-    record.replace(kCallOffset, kCallLength, text.substr(0, kCallLength));
+    const std::string record =
+        test_support::message_record(personal ? "PN" : "", text.substr(0, kCallLength));
     if (personal) add_mail_call(expected, record.substr(kCallOffset, kCallLength));
     base += record;
   }
@@ -61,7 +62,7 @@ TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ScanKnownCallsTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

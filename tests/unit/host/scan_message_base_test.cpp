@@ -7,18 +7,17 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
 
 namespace luvic {
 namespace {
 
 using namespace std::string_literals;
 
-// One 128-byte record: `mark` in bytes 0 and 1, `call` (six bytes) in bytes 14 to 19.
+// One record: `mark` in bytes 0 and 1, `call` (six bytes) in bytes 14 to 19.
 std::string record(const std::string& mark, const std::string& call = "DK1AB ") {
-  std::string bytes(kRecordSize, 'x');
-  bytes.replace(0, 2, mark);
-  bytes.replace(kCallOffset, kCallLength, call);
-  return bytes;
+  return test_support::message_record(mark, call, 'x');
 }
 std::string personal(const std::string& call) { return record("PN", call); }
 // "P" and "N" in bytes 1 and 2 and at the start of the call, not in bytes 0 and 1.
@@ -28,11 +27,7 @@ std::string marked_elsewhere() {
   return bytes;
 }
 
-std::string base(const std::vector<std::string>& records) {
-  std::string bytes;
-  for (const std::string& r : records) bytes += r;
-  return bytes;
-}
+using test_support::message_base;
 
 // `count` personal records for different calls "C00001", "C00002", ...
 std::vector<std::string> different_calls(int count) {
@@ -64,26 +59,30 @@ const ScanCase kCases[] = {
     {"EmptyBase", "", 0, "no mail"},
     {"ShorterThanOneRecord", personal("DK1AB ").substr(0, 127), 0, "no mail"},
     {"LastIncompleteRecordIsIgnored",
-     base({record("--"), personal("DK1AB ")}) + personal("W1AW  ").substr(0, 44), 2, "DK1AB "},
-    {"NoPersonalMessage", base({record("--"), record("PX"), record("XN")}), 3, "no mail"},
-    {"LowerCaseMarkIsNotPersonal", base({record("pn"), record("Pn"), record("pN")}), 3, "no mail"},
-    {"MarkInOtherBytesIsNotPersonal", base({marked_elsewhere()}), 1, "no mail"},
-    {"FirstRecordPersonalStartsTheList", base({personal("DK1AB ")}), 1, "DK1AB "},
+     message_base({record("--"), personal("DK1AB ")}) + personal("W1AW  ").substr(0, 44), 2,
+     "DK1AB "},
+    {"NoPersonalMessage", message_base({record("--"), record("PX"), record("XN")}), 3, "no mail"},
+    {"LowerCaseMarkIsNotPersonal", message_base({record("pn"), record("Pn"), record("pN")}), 3,
+     "no mail"},
+    {"MarkInOtherBytesIsNotPersonal", message_base({marked_elsewhere()}), 1, "no mail"},
+    {"FirstRecordPersonalStartsTheList", message_base({personal("DK1AB ")}), 1, "DK1AB "},
     {"SameCallThreeTimesIsOneEntry",
-     base({personal("DK1AB "), personal("DK1AB "), personal("DK1AB ")}), 3, "DK1AB "},
-    {"TwoCallsInFileOrder", base({personal("W1AW  "), record("--"), personal("DK1AB ")}), 3,
+     message_base({personal("DK1AB "), personal("DK1AB "), personal("DK1AB ")}), 3, "DK1AB "},
+    {"TwoCallsInFileOrder", message_base({personal("W1AW  "), record("--"), personal("DK1AB ")}), 3,
      "W1AW   DK1AB "},
-    {"CaseOfACallCounts", base({personal("DK1AB "), personal("dk1ab ")}), 2, "DK1AB  dk1ab "},
+    {"CaseOfACallCounts", message_base({personal("DK1AB "), personal("dk1ab ")}), 2,
+     "DK1AB  dk1ab "},
     // Whole entries are compared: "K1AB  " stands across two entries, yet is a call of its own.
     {"CallInsideTheListTextIsStillAdded",
-     base({personal("DK1AB "), personal("W1AW  "), personal("K1AB  ")}), 3, "DK1AB  W1AW   K1AB  "},
-    {"CallEndingAnotherIsAdded", base({personal("DK1AB "), personal("1AB   ")}), 2,
+     message_base({personal("DK1AB "), personal("W1AW  "), personal("K1AB  ")}), 3,
+     "DK1AB  W1AW   K1AB  "},
+    {"CallEndingAnotherIsAdded", message_base({personal("DK1AB "), personal("1AB   ")}), 2,
      "DK1AB  1AB   "},
-    {"FillBytesArePartOfTheCall", base({personal("AB\0\0\0\0"s)}), 1, "AB\0\0\0\0"s},
-    {"CallBeginningWithABlankKeepsIt", base({personal(" K1AB "), personal("W1AW  ")}), 2,
+    {"FillBytesArePartOfTheCall", message_base({personal("AB\0\0\0\0"s)}), 1, "AB\0\0\0\0"s},
+    {"CallBeginningWithABlankKeepsIt", message_base({personal(" K1AB "), personal("W1AW  ")}), 2,
      " K1AB  W1AW  "},
-    {"ThirtySixCallsFitWhole", base(different_calls(36)), 36, list_of(36)},
-    {"CallsAfterTheThirtySixthAreLeftOut", base(different_calls(40)), 40, list_of(36)},
+    {"ThirtySixCallsFitWhole", message_base(different_calls(36)), 36, list_of(36)},
+    {"CallsAfterTheThirtySixthAreLeftOut", message_base(different_calls(40)), 40, list_of(36)},
 };
 
 class ScanMessageBase : public testing::TestWithParam<ScanCase> {
@@ -105,7 +104,7 @@ TEST_P(ScanMessageBase, CountsRecordsAndListsTheCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanMessageBase, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 // The count is kept whole: a base of 65,536 records or more is neither shown as 0 nor scanned
 // only in part.
@@ -136,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScanLargeMessageBase,
                          testing::Values(LargeBaseCase{"Records40000", 40000},
                                          LargeBaseCase{"Records65536", 65536},
                                          LargeBaseCase{"Records65537", 65537}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 // Counts how the message base is opened, passing every call on to the fake.
 class OpenRecordingFileSystem final : public FileSystem {
@@ -190,7 +189,7 @@ TEST(ScanMessageBaseOpen, MissingBaseWritesItsMessageAndEndsTheRun) {
 
 TEST(ScanMessageBaseOpen, ReadErrorKeepsTheCountAndEndsTheScan) {
   FakeFileSystem files;
-  files.add_file("TSTHOST.DMS", base({personal("DK1AB "), personal("W1AW  ")}));
+  files.add_file("TSTHOST.DMS", message_base({personal("DK1AB "), personal("W1AW  ")}));
   files.fail(FakeOperation::read, "TSTHOST.DMS", 1);
   TextScreen screen;
   Console console(screen);

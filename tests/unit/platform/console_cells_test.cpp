@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/screen/named_cases.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CellCase{"ControlByteShowsItsGlyph", 0x01, 0x07, u'\u263A', 0x07},
                     CellCase{"ByteAbove127IsCodePage437", 0x84, 0x07, u'\u00E4', 0x07},
                     CellCase{"Byte255IsANoBreakSpace", 0xFF, 0x07, u'\u00A0', 0x07}),
-    CaseName());
+    test_support::CaseName());
 
 struct ClipCase {
   std::string name;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleCellsClipping,
                                          ClipCase{"NarrowAndShortConsole", 40, 10, 400},
                                          ClipCase{"WideAndTallBuffer", 120, 9001, 2000},
                                          ClipCase{"NoRoomAtAll", 0, 25, 0}),
-                         CaseName());
+                         test_support::CaseName());
 
 TEST(ConsoleCells, CellsMissingFromAShortScreenAreBlank) {
   const std::vector<std::uint8_t> screen(10, 'Z');

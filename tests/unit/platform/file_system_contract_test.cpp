@@ -18,6 +18,8 @@
 #include "platform/fake/fake_platform.hpp"
 #include "platform/file_system.hpp"
 #include "platform/posix/posix_file_system.hpp"
+#include "support/case_name.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace luvic {
 namespace {
@@ -40,17 +42,12 @@ class FileWorld {
 class PosixWorld final : public FileWorld {
  public:
   PosixWorld() {
-    char pattern[] = "/tmp/luvic-contract-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("no temporary directory");
-    directory_ = pattern;
+    directory_ = scratch_.path();
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
     streams_ = stream_state();
   }
-  ~PosixWorld() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
+  ~PosixWorld() override { std::filesystem::current_path(previous_); }
   FileSystem& files() override { return files_; }
   void put(const std::string& path, const std::string& bytes) override {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -75,6 +72,7 @@ class PosixWorld final : public FileWorld {
   bool standard_streams_kept() override { return stream_state() == streams_; }
 
  private:
+  test_support::ScratchDirectory scratch_;
   static std::pair<bool, bool> stream_state() {
     return {fcntl(STDIN_FILENO, F_GETFD) != -1, fcntl(STDOUT_FILENO, F_GETFD) != -1};
   }
@@ -418,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
     Worlds, FileSystemContract,
     testing::Values(WorldKind{"Posix", [] { return std::unique_ptr<FileWorld>(new PosixWorld); }},
                     WorldKind{"Fake", [] { return std::unique_ptr<FileWorld>(new FakeWorld); }}),
-    [](const auto& info) { return info.param.name; });
+    test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "support/case_name.hpp"
+
 namespace luvic {
 namespace {
 
@@ -81,8 +83,7 @@ TEST_P(DecideOutput, TakesTheWayTheFactsAllow) {
   EXPECT_EQ(plan.why.empty(), plan.way != OutputWay::in_place) << plan.why;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DecideOutput, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DecideOutput, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

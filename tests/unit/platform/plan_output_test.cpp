@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "support/case_name.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace luvic {
 namespace {
@@ -48,20 +50,13 @@ struct OutputCase {
 class PlanOutputTest : public ::testing::TestWithParam<OutputCase> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/luvic-plan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = scratch_.path();
     previous_ = fs::current_path();
     fs::current_path(directory_);
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
-      if (!entry.is_symlink()) chmod(entry.path().c_str(), 0755);
-    }
-    fs::remove_all(directory_);
-  }
+  void TearDown() override { fs::current_path(previous_); }
 
+  test_support::ScratchDirectory scratch_;
   fs::path directory_;
   fs::path previous_;
 };
@@ -168,7 +163,7 @@ const OutputCase kOutputCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlanOutputTest, ::testing::ValuesIn(kOutputCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(PlanOutputStandardOutputTest, EmptyNameIsWrittenDirectly) {
   PosixFileSystem files;

@@ -14,6 +14,7 @@
 
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/system_features.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace luvic {
 namespace {
@@ -21,16 +22,10 @@ namespace {
 class PosixOutputSwapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/luvic-swap-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    directory_ = scratch_.path();
     ASSERT_EQ(chdir(directory_.c_str()), 0);
   }
-  void TearDown() override {
-    for (const std::string& name : names()) unlink(name.c_str());
-    ASSERT_EQ(chdir("/"), 0);
-    rmdir(directory_.c_str());
-  }
+  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
   static void put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -54,6 +49,7 @@ class PosixOutputSwapTest : public ::testing::Test {
     Opened<OutputFile> out = files.create_output(name);
     return out && out->write(bytes) && out->flush() && out->commit();
   }
+  test_support::ScratchDirectory scratch_;
   std::string directory_;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -71,7 +72,7 @@ TEST_P(PutOutputCommit, FailureIsTheErrorAndLeavesTheOldFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PutOutputCommit, testing::ValuesIn(kCommitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(PutOutput, OwnerOrModeThatCannotBeKeptIsDecidedBeforeAnythingIsWritten) {
   FakeFileSystem files;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "support/case_name.hpp"
+
 namespace luvic {
 namespace {
 
@@ -42,7 +44,7 @@ TEST_P(UsableWindowsName, TellsWhatWindowsWouldTakeForTheFileMeant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, UsableWindowsName, ::testing::ValuesIn(kNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

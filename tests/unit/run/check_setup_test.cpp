@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
 #include "support/wide_lines.hpp"
 
 namespace luvic {
 namespace {
 
-// Lines joined with CR LF, as DOS text.
-std::string dos_text(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_support::dos_text;
 
 // A LUVIC.CFG laid out as the examples are: Sunday on line 3, January on line 11, the no-mail
 // text on line 24, the tagline file on line 26.
@@ -53,20 +50,16 @@ std::vector<std::string> good_configuration() {
           "notes, never read"};
 }
 
-std::string record(std::string_view mark, std::string_view call) {
-  std::string bytes(128, ' ');
-  bytes.replace(0, mark.size(), mark);
-  bytes.replace(14, call.size(), call);
-  return bytes;
-}
+using test_support::message_record;
 
 class CheckSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     files.add_file("LUVIC.CFG", dos_text(good_configuration()));
     files.add_file("TSTHOST.EXE", "");
-    files.add_file("TSTHOST.DMS",
-                   record("PN", "DK1AB ") + record("  ", "ALL   ") + record("PN", "OE1KLM"));
+    files.add_file("TSTHOST.DMS", test_support::message_base({message_record("PN", "DK1AB "),
+                                                              message_record("  ", "ALL   "),
+                                                              message_record("PN", "OE1KLM")}));
     files.add_file("TAGLINES.TXT", dos_text({"one", "two", "three"}));
     files.add_file("LUVIC.TXT", dos_text({"Today is $d."}));
   }
@@ -198,7 +191,7 @@ TEST_P(CheckSetupBrokenTest, GivesOneAndSaysWhatWithinEightyColumns) {
   EXPECT_NE(joined(report()).find(GetParam().expected), std::string::npos)
       << GetParam().expected << "\nin:\n"
       << report();
-  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
+  EXPECT_EQ(test_support::lines_wider_than(report(), 80), std::vector<std::string>{});
 }
 
 const BrokenCase kBrokenCases[] = {
@@ -287,7 +280,7 @@ const BrokenCase kBrokenCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 // A read-only output is there, just not writable: the report says so, not that it is missing.
 TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {
@@ -303,7 +296,7 @@ TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {
 
 TEST_F(CheckSetupTest, CleanReportFitsEightyColumns) {
   EXPECT_EQ(check(), 0) << report();
-  EXPECT_EQ(testing_support::lines_wider_than(report(), 80), std::vector<std::string>{});
+  EXPECT_EQ(test_support::lines_wider_than(report(), 80), std::vector<std::string>{});
 }
 
 TEST_F(CheckSetupTest, MissingConfigurationStillReportsTheOtherFiles) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace luvic {
 namespace {
 
@@ -73,8 +75,7 @@ TEST_P(CommandLine, GivesTheNamesAndTheUsageQuestion) {
   EXPECT_EQ(usage_requested(arguments), GetParam().usage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.hpp"
+
 namespace luvic {
 namespace {
 
@@ -38,7 +40,7 @@ TEST_P(FitColumns, BreaksOnlyWhereNeeded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FitColumns, ::testing::ValuesIn(kFitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

@@ -8,6 +8,7 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "run/run_program.hpp"
+#include "support/case_name.hpp"
 #include "support/wide_lines.hpp"
 
 namespace luvic {
@@ -54,7 +55,7 @@ const ModeCase kModeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramModeTest, ::testing::ValuesIn(kModeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::CaseName());
 
 TEST(VersionTest, PrintsOneLineAndNeedsNoFile) {
   FakePlatform fake;  // no file at all
@@ -99,7 +100,7 @@ TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
     }
     EXPECT_TRUE(fake.terminal.written.empty());
     EXPECT_TRUE(fake.errors.written.empty());
-    EXPECT_EQ(testing_support::lines_wider_than(out, 80), std::vector<std::string>{});
+    EXPECT_EQ(test_support::lines_wider_than(out, 80), std::vector<std::string>{});
   }
 }
 

@@ -10,22 +10,20 @@
 #include "platform/cp437.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
+#include "support/case_name.hpp"
+#include "support/host_files.hpp"
 #include "text/date_time_texts.hpp"
 
 namespace luvic {
 namespace {
 
-const char kConfiguration[] =
-    "# luvic\r\nSunday\r\nMonday\r\nTuesday\r\nWednesday\r\nThursday\r\nFriday\r\nSaturday\r\n"
-    "January\r\nFebruary\r\nMarch\r\nApril\r\nMay\r\nJune\r\nJuly\r\nAugust\r\nSeptember\r\n"
-    "October\r\nNovember\r\nDecember\r\nno mail\r\nTAGS.TXT\r\n";
+using test_support::personal_record;
 
-std::string personal_record(const std::string& call) {
-  std::string bytes(128, ' ');
-  bytes.replace(0, 2, "PN");
-  bytes.replace(14, 6, call);
-  return bytes;
-}
+const std::string kConfiguration = test_support::Configuration{.heading = "# luvic",
+                                                               .months_heading = "",
+                                                               .no_mail = "no mail",
+                                                               .tagline_file = "TAGS.TXT"}
+                                       .text();
 
 // Everything a normal run needs, and an output left by an earlier run.
 void install_world(FakeFileSystem& files) {
@@ -183,7 +181,7 @@ TEST_P(RunProgramEnding, EndsWithStatusZeroAndTheNormalColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RunProgramEnding, testing::ValuesIn(kEndings),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::CaseName());
 
 std::string row_text(const TextScreen& screen, int row, int column, std::size_t length) {
   std::string text;

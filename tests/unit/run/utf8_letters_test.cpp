@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.hpp"
+
 namespace luvic {
 namespace {
 
@@ -38,8 +40,7 @@ TEST_P(Utf8Letters, AreFoundOnlyWhereTheBytesReadAsUtf8Letters) {
   EXPECT_EQ(holds_utf8_letters(GetParam().bytes), GetParam().utf8_letters);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf8Letters, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Letters, testing::ValuesIn(kCases), test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic

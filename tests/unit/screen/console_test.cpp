@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "support/case_name.hpp"
 #include "unit/screen/expected_screen.hpp"
-#include "unit/screen/named_cases.hpp"
 #include "unit/screen/screen_diff.hpp"
 
 namespace luvic {
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WriteText, ::testing::ValuesIn(std::vector<Write
     {"CarriageReturn", {5, 3}, "AB\rC", {{5, 3, 'A'}, {6, 3, 'B'}, {1, 3, 'C'}}, {2, 3}, 0},
     {"Column80Wraps", {79, 2}, "XYZ", {{79, 2, 'X'}, {80, 2, 'Y'}, {1, 3, 'Z'}}, {2, 3}, 0},
     {"OtherControlsShown", {1, 1}, "\1\x1B\x7F", {{1, 1, 1}, {2, 1, 27}, {3, 1, 127}}, {4, 1}, 0}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(WriteText, EightyFiveCharactersFillTheRowAndPutFiveOnTheNext) {
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Scroll, ::testing::Values(
     ScrollCase{"WritingPastColumn80", {1, 25},
                [](Console& c) { c.write_text(ShortText(std::string(80, '=') + "+")); },
                std::string(80, '='), "+", {2, 25}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 // `steps`: "t14" is set_text_colour 14, "b4" set_background 4, "r" restore_normal_colours.
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Colours, ::testing::ValuesIn(std::vector<ColourC
     {"BackgroundIsMod8", 7, "b12", 0x47},
     {"RestoreGivesTheStartColours", 0x1E, "t20 b4 r", 0x1E},
     {"StartBlinkIsDropped", 0x9E, "", 0x1E}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct MoveCase {
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MoveCursor, ::testing::Values(
     MoveCase{"Row0Ignored", 3, 0, {5, 5}},
     MoveCase{"Row26Ignored", 3, 26, {5, 5}},
     MoveCase{"NegativeIgnored", -1, -1, {5, 5}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(ClearScreen, BlanksTheVisibleCellsInTheCurrentColoursOnly) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.hpp"
-#include "unit/screen/terminal_emulator.hpp"
+#include "support/terminal_emulator.hpp"
 
 namespace luvic {
 namespace {
+
+using test_support::TerminalEmulator;
 
 class DisplayTest : public ::testing::Test {
  protected:

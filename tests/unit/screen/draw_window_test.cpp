@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 #include "unit/screen/expected_screen.hpp"
-#include "unit/screen/named_cases.hpp"
 #include "unit/screen/screen_diff.hpp"
 
 namespace luvic {
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, RefusedWindow, ::testing::Values(
     RefusedCase{"NegativeStyle", 10, 5, 20, 10, -1},
     RefusedCase{"NoColumnForTheFrame", 10, 5, 10, 10, 1},
     RefusedCase{"NoInnerRow", 10, 5, 20, 6, 1}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 // Each style's six frame characters, in the order top-left, line, top-right, vertical,
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Styles, FrameStyle, ::testing::Values(
     FrameCase{"DoubleLines", 2, {201, 205, 187, 186, 200, 188}},
     FrameCase{"DoubleVerticals", 3, {214, 196, 183, 186, 211, 189}},
     FrameCase{"DoubleHorizontals", 4, {213, 205, 184, 179, 212, 190}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(ReserveSaveArea, TakesSixtyFourKilobytesOnce) {

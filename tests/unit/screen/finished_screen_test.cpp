@@ -7,7 +7,7 @@
 #include <string>
 
 #include "screen/screen_texts.hpp"
-#include "unit/screen/named_cases.hpp"
+#include "support/case_name.hpp"
 #include "unit/screen/run_fixture.hpp"
 #include "unit/screen/screen_diff.hpp"
 
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, RunEnding, ::testing::Values(
                  return layout::finished_screen().text(0, 23, "\xFE  I/O error!...", kNormal)
                      .scroll_up(kNormal);
                }, {1, 25}, "old"}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST_F(RunFixture, TemplateMissingIsShownBeforeTheToneWaits) {

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/cp437.hpp"
-#include "unit/screen/named_cases.hpp"
-#include "unit/screen/terminal_emulator.hpp"
+#include "support/case_name.hpp"
+#include "support/terminal_emulator.hpp"
 
 namespace luvic {
 namespace {
+
+using test_support::TerminalCell;
+using test_support::TerminalEmulator;
 
 struct ColourCase {
   const char* name;
@@ -58,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Palette, PcColour, ::testing::Values(
     ColourCase{"LightMagenta", 13, 95, 0},
     ColourCase{"Yellow", 14, 93, 0},
     ColourCase{"White", 15, 97, 0}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, BlinkIsSgr5AndEndsWithItsCell) {
@@ -125,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ColourChange, ::testing::Values(
     ChangeCase{"ARunInTheMiddleOfARow", 410, 10, 3},
     ChangeCase{"ARunAcrossARowEnd", 470, 20, 3},
     ChangeCase{"ARunToTheLastCell", 1990, 10, 2}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct GlyphCase {
@@ -161,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, Glyph, ::testing::Values(
     GlyphCase{"DotFor249", 249, "\u2219"},
     GlyphCase{"SquareFor254", 254, "\u25A0"},
     GlyphCase{"NoBreakSpaceFor255", 255, "\u00A0"}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, OnlyTheFirstPaintClears) {
@@ -215,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes, ::testing::Values(
     SizeCase{"Smaller", {20, 60}, 20, 60, {70, 24}, 20, 60},
     SizeCase{"Larger", {50, 132}, 50, 132, {1, 24}, 24, 1},
     SizeCase{"UnknownTakenAs80By25", {0, 0}, 25, 80, {1, 24}, 24, 1}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct BelowCase {
@@ -256,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, BelowPicture, ::testing::Values(
     BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26},
     BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4},
     BelowCase{"NothingShownGoesToTheTop", 0, 25, 1}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PaintScreen, WithoutColoursWritesNoColourEscape) {
@@ -279,6 +282,28 @@ TEST(TerminalEmulator, ObjectsToRawBytesWrapsAndMovesOutside) {
   EXPECT_EQ(terminal.problems(),
             (std::vector<std::string>{"raw control byte 10", "glyph outside the terminal at 1;4",
                                       "move outside the terminal to 3;1"}));
+}
+
+TEST(TerminalEmulator, ObjectsToUnprintableGlyphsHalfMovesAndBytesAfterTheBell) {
+  TerminalEmulator terminal(2, 3, /*final_bell=*/true);
+  terminal.feed("\x1b[1;1H\xC2\x85");  // NEL, a C1 control
+  terminal.feed("\x1b[2H\a");
+  terminal.feed("x");
+  EXPECT_EQ(terminal.problems(),
+            (std::vector<std::string>{"bad or unprintable UTF-8 at byte 6",
+                                      "bad or unprintable UTF-8 at byte 7",
+                                      "move with other than two numbers", "bytes after the bell"}));
+  TerminalEmulator no_bell(2, 3);
+  no_bell.feed("\a");
+  EXPECT_EQ(no_bell.problems(), std::vector<std::string>{"raw control byte 7"});
+}
+
+TEST(TerminalEmulator, CountsTheGlyphsAfterEachMove) {
+  TerminalEmulator terminal(2, 3);
+  terminal.feed("a\x1b[1;1Hbc\x1b[2;1Hd\x1b[H\x1b[2;3H");
+  EXPECT_EQ(terminal.glyphs_before_any_move(), 1);
+  EXPECT_EQ(terminal.glyphs_after_moves(), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(terminal.problems(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -10,40 +10,15 @@
 
 #include "platform/fake/fake_platform.hpp"
 #include "run/run_program.hpp"
+#include "support/host_files.hpp"
 
 namespace luvic {
 
-// LUVIC.CFG's lines, as the file holds them.
-struct Configuration {
-  std::array<std::string, 7> weekdays{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                      "Thursday", "Friday", "Saturday"};
-  std::array<std::string, 12> months{"January",   "February", "March",    "April",
-                                     "May",       "June",     "July",     "August",
-                                     "September", "October",  "November", "December"};
-  std::string no_mail = "nobody";
-  std::string tagline_file = "TAGLINES.TXT";
+using test_support::Configuration;
 
-  std::string text() const {
-    std::string text = "# weekdays\r\n";
-    for (const std::string& name : weekdays) text += name + "\r\n";
-    text += "# months\r\n";
-    for (const std::string& name : months) text += name + "\r\n";
-    if (!no_mail.empty()) text += no_mail + "\r\n";
-    if (!tagline_file.empty()) text += tagline_file + "\r\n";
-    return text;
-  }
-};
-
-// One TSTHOST.DMS record: personal mail for `call` (six characters), or a message for all when
-// `call` is empty.
+// One TSTHOST.DMS record: personal mail for `call`, or a message for all when `call` is empty.
 inline std::string message_record(std::string_view call = "") {
-  std::string record(128, 'x');
-  if (!call.empty()) {
-    record[0] = 'P';
-    record[1] = 'N';
-    record.replace(14, 6, std::string(call).append(6, ' ').substr(0, 6));
-  }
-  return record;
+  return test_support::message_record(call.empty() ? "" : "PN", call, 'x');
 }
 
 class RunFixture : public ::testing::Test {
@@ -53,8 +28,9 @@ class RunFixture : public ::testing::Test {
   static void add_standard_files(FakePlatform& fake) {
     fake.files.add_file("LUVIC.CFG", Configuration().text());
     fake.files.add_file("TSTHOST.EXE", "");
-    fake.files.add_file("TSTHOST.DMS",
-                        message_record("DL1ABC") + message_record() + message_record("PA3XYZ"));
+    fake.files.add_file(
+        "TSTHOST.DMS", test_support::message_base(
+                           {message_record("DL1ABC"), message_record(), message_record("PA3XYZ")}));
     fake.files.add_file("TAGLINES.TXT", "Carpe diem\r\n");
     fake.files.add_file("LUVIC.TXT", "$S\r\n");
   }

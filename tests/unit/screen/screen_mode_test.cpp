@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "unit/screen/named_cases.hpp"
+#include "support/case_name.hpp"
 
 namespace luvic {
 namespace {
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecideScreenMode, ::testing::Values(
     ModeCase{"LinuxConsole", true, {true, "linux"}, ScreenMode::painted},
     ModeCase{"CellConsoleWithoutTerm", true, {false, ""}, ScreenMode::cells, true},
     ModeCase{"CellConsoleWithDumbTerm", true, {true, "dumb"}, ScreenMode::cells, true}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "screen/information_screen.hpp"
+#include "support/case_name.hpp"
 #include "unit/screen/finished_screen.hpp"
-#include "unit/screen/named_cases.hpp"
 #include "unit/screen/run_fixture.hpp"
 #include "unit/screen/screen_diff.hpp"
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongTagline, ::testing::Values(
     TaglineCase{"Of75CoversTheBorder", 75, {'.', 78}, {' ', 8}},
     TaglineCase{"Of76CoversTheFirstShadowCell", 76, {'.', 78}, {'.', 78}},
     TaglineCase{"Of255IsCutTo76", 255, {'.', 78}, {'.', 78}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct DateCase {
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongDateLine, ::testing::Values(
     DateCase{"Of77IsTakenOverByTheTime", 60},
     DateCase{"Of81RunsOntoTheGrid", 64},
     DateCase{"Of200ReachesTheThirdRow", 183}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct NameCase {
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ShownName, ::testing::ValuesIn(std::vector<NameC
     {"LongInputRunsOnUnderTheNotice", "-i:" + letters(60), "", capitals(letters(60))},
     {"LongOutputRunsOverTheBorder", "-O:" + std::string(70, 'O'), "LUVIC.TXT", "LUVIC.TXT",
      std::string(70, 'O')}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 struct MailCase {
@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Bases, MailLines, ::testing::Values(
     MailCase{"NoPersonalMailShowsNoMailText", calls({"", ""}), "nobody", "2"},
     MailCase{"LongListCutTo29", calls({"AAAAAA", "BBBBBB", "CCCCCC", "DDDDDD", "EEEEEE"}),
              "AAAAAA BBBBBB CCCCCC DDDDDD E", "5"},
-    MailCase{"Count40000HasNoSign", std::string(40000 * 128, 'x'), "nobody", "40000"}),
-    CaseName());
+    MailCase{"Count40000HasNoSign", std::string(40000 * test_support::kMessageRecordBytes, 'x'), "nobody", "40000"}),
+    test_support::CaseName());
 // clang-format on
 
 TEST_F(RunFixture, EmptyMailListShowsTheLabelAlone) {
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Names, StripDirectories, ::testing::Values(
     StripCase{"PosixPath", "/srv/host/NEWS.TXT", "NEWS.TXT"},
     StripCase{"SlashAfterBackslash", "A\\B/C.TXT", "C.TXT"},
     StripCase{"BackslashAfterSlash", "A/B\\C.TXT", "C.TXT"}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 }  // namespace

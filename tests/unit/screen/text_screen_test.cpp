@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "support/case_name.hpp"
 #include "unit/screen/expected_screen.hpp"
-#include "unit/screen/named_cases.hpp"
 #include "unit/screen/screen_diff.hpp"
 
 namespace luvic {
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PutText, ::testing::Values(
     PutTextCase{"EightyAtColumn0FillOneRow", 0, 7, std::string(80, 'r'), {{0, 80}}},
     PutTextCase{"RunOnBehindTheVisibleScreen", 75, 24, "0123456789", {{75, 5}, {0, 5}}},
     PutTextCase{"ControlBytesAreCharacters", 3, 3, "\a\n\r\x1B", {{3, 4}}}),
-    CaseName());
+    test_support::CaseName());
 // clang-format on
 
 TEST(PutText, DropsWhatPassesTheLastCell) {

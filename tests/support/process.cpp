@@ -1,5 +1,5 @@
-// Running a program in a fresh directory for the end-to-end tests.
-#include "end_to_end/luvic_run.hpp"
+// Running a program for a test: started in a new session, waited for with a time limit.
+#include "support/process.hpp"
 
 #include <fcntl.h>
 #include <glob.h>
@@ -11,15 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
-namespace luvic::e2e {
+namespace luvic::test_support {
 
 namespace fs = std::filesystem;
 
@@ -29,7 +26,7 @@ namespace {
 class ScratchFile {
  public:
   ScratchFile() {
-    char name[] = "/tmp/luvic-e2e-io-XXXXXX";
+    char name[] = "/tmp/luvic-test-io-XXXXXX";
     fd_ = mkostemp(name, O_CLOEXEC);
     if (fd_ < 0) throw std::runtime_error("mkstemp failed");
     unlink(name);
@@ -62,21 +59,71 @@ class ScratchFile {
   int fd_;
 };
 
-std::string read_whole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// A forked child's peak memory counts the parent's pages up to its exec, so a run's own peak is
+// measured one process further down: the test binary started again as a small wrapper that
+// forks the program, waits for it and writes its ru_maxrss to the file named in the environment.
+constexpr const char* kMeasureReport = "LUVIC_TEST_MEASURE_REPORT";
+
+bool run_as_measuring_wrapper() {
+  const char* report = std::getenv(kMeasureReport);
+  if (report == nullptr) return false;
+  const std::string report_path = report;
+  unsetenv(kMeasureReport);
+  std::string cmdline = read_file("/proc/self/cmdline");
+  std::vector<std::string> arguments;
+  for (std::size_t at = 0; at < cmdline.size();) {
+    std::size_t end = cmdline.find('\0', at);
+    if (end == std::string::npos) end = cmdline.size();
+    arguments.push_back(cmdline.substr(at, end - at));
+    at = end + 1;
+  }
+  std::vector<char*> argv;
+  for (std::size_t i = 1; i < arguments.size(); ++i) argv.push_back(arguments[i].data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  write_file(report_path, std::to_string(usage.ru_maxrss));
+  if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+  signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(128);
+}
+
+// Before main: a test binary started as the wrapper never becomes a test run.
+[[maybe_unused]] const bool kRanAsMeasuringWrapper = run_as_measuring_wrapper();
+
+// `program` as exec takes it: a name without a slash found in the test's PATH.
+std::string executable(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = getenv("PATH");
+  std::string directories = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= directories.size();) {
+    std::size_t end = directories.find(':', at);
+    if (end == std::string::npos) end = directories.size();
+    const std::string candidate = directories.substr(at, end - at) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return program;
 }
 
 // The program's argument and environment arrays, made before fork: after it, a test that runs
 // children from several threads must not allocate.
 class ExecArrays {
  public:
-  ExecArrays(const std::string& program, const ProcessOptions& options) {
-    words_.push_back(program);
+  ExecArrays(const std::string& program, const ProcessOptions& options,
+             const std::string& memory_report) {
+    if (options.measure) words_.push_back(fs::read_symlink("/proc/self/exe").string());
+    words_.push_back(executable(program));
     words_.insert(words_.end(), options.arguments.begin(), options.arguments.end());
     for (const auto& [name, value] : options.environment) settings_.push_back(name + "=" + value);
+    if (options.measure) settings_.push_back(std::string(kMeasureReport) + "=" + memory_report);
     for (std::string& w : words_) argv_.push_back(w.data());
     argv_.push_back(nullptr);
     for (std::string& s : settings_) envp_.push_back(s.data());
@@ -114,10 +161,13 @@ class ExecArrays {
     };
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  // The session's first terminal opened becomes its controlling terminal.
+  if (options.terminal && open(options.terminal->c_str(), O_RDWR) < 0) _exit(126);
   if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0 ||
       chdir(options.directory.c_str()) != 0) {
     _exit(127);
   }
+  if (options.output_closed) close(STDOUT_FILENO);
   if (options.in_child) options.in_child();
   execve(exec.argv()[0], exec.argv(), exec.envp());
   _exit(127);
@@ -125,17 +175,28 @@ class ExecArrays {
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
+struct StartedProcess::Capture {
   ScratchFile out;
   ScratchFile err;
+  int held_open = -1;  // the writing end of a standard input held open
+  std::string memory_report;
+  std::chrono::steady_clock::time_point deadline;
+
+  ~Capture() {
+    if (held_open >= 0) close(held_open);
+  }
+};
+
+StartedProcess start_process(const std::string& program, const ProcessOptions& options) {
+  auto capture = std::make_shared<StartedProcess::Capture>();
   std::optional<ScratchFile> input;
-  int in = -1;
-  int held_open = -1;
-  if (options.input_held_open) {
+  int in = options.input_fd;
+  if (in >= 0) {
+  } else if (options.input_held_open) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     in = ends[0];
-    held_open = ends[1];
+    capture->held_open = ends[1];
   } else if (options.input) {
     input.emplace();
     input->write_all(*options.input);
@@ -143,46 +204,76 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
   } else {
     in = open("/dev/null", O_RDONLY | O_CLOEXEC);
   }
-  int out_fd = out.fd();
+  int out = options.output_fd >= 0 ? options.output_fd : capture->out.fd();
   int closed_pipe[2] = {-1, -1};
   if (options.output_to_closed_pipe) {
     if (pipe2(closed_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    out_fd = closed_pipe[1];
+    out = closed_pipe[1];
   }
-  const ExecArrays exec(program, options);
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) child(exec, options, in, out_fd, err.fd());
-  if (!options.input) close(in);
+  if (options.measure) {
+    char name[] = "/tmp/luvic-test-rss-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) throw std::runtime_error("mkstemp failed");
+    close(fd);
+    capture->memory_report = name;
+  }
+  const ExecArrays exec(program, options, capture->memory_report);
+  capture->deadline = std::chrono::steady_clock::now() + scaled_limit(options.timeout);
+  StartedProcess started;
+  started.pid = fork();
+  if (started.pid < 0) throw std::runtime_error("fork failed");
+  if (started.pid == 0) child(exec, options, in, out, capture->err.fd());
+  if (!input) close(in);
+  if (options.output_fd >= 0) close(options.output_fd);
   if (options.output_to_closed_pipe) {
     close(closed_pipe[0]);
     close(closed_pipe[1]);
   }
-  if (options.while_running) options.while_running(pid);
+  started.capture = std::move(capture);
+  return started;
+}
 
+ProcessResult wait_process(const StartedProcess& started) {
+  const StartedProcess::Capture& capture = *started.capture;
   ProcessResult result;
-  const auto deadline = std::chrono::steady_clock::now() + scaled_limit(options.timeout);
   int status = 0;
   for (;;) {
-    pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
+    pid_t done = waitpid(started.pid, &status, WNOHANG);
+    if (done == started.pid) break;
     if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-    if (std::chrono::steady_clock::now() >= deadline) {
+    if (std::chrono::steady_clock::now() >= capture.deadline) {
       result.timed_out = true;
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      kill(-started.pid, SIGKILL);  // its session's group: a wrapper and the program too
+      kill(started.pid, SIGKILL);
+      while (waitpid(started.pid, &status, 0) < 0 && errno == EINTR) {
       }
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (held_open >= 0) close(held_open);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-  result.out = out.read_all();
-  result.err = err.read_all();
+  if (!capture.memory_report.empty()) {
+    result.max_rss_kb = std::atol(read_file(capture.memory_report).c_str());
+    fs::remove(capture.memory_report);
+  }
+  result.out = capture.out.read_all();
+  result.err = capture.err.read_all();
   return result;
+}
+
+ProcessResult run_process(const std::string& program, const ProcessOptions& options) {
+  const StartedProcess started = start_process(program, options);
+  if (options.while_running) options.while_running(started.pid);
+  return wait_process(started);
+}
+
+ProcessResult run_command(std::vector<std::string> command, const fs::path& directory) {
+  const std::string program = command.front();
+  command.erase(command.begin());
+  return run_process(
+      program,
+      {.arguments = std::move(command), .directory = directory, .environment = base_environment()});
 }
 
 std::string luvic_program() {
@@ -200,22 +291,15 @@ namespace {
 class SharedProgram {
  public:
   SharedProgram() {
-    char name[] = "/tmp/luvic-e2e-program-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = name;
-    chmod(name, 0755);
+    chmod(directory_.path().c_str(), 0755);
     path_ = (directory_ / "luvic").string();
     fs::copy_file(luvic_program(), path_);
     chmod(path_.c_str(), 0755);
   }
-  ~SharedProgram() {
-    std::error_code ignored;
-    fs::remove_all(directory_, ignored);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  fs::path directory_;
+  ScratchDirectory directory_;
   std::string path_;
 };
 
@@ -226,73 +310,8 @@ const std::string& program_for_any_user() {
   return program.path();
 }
 
-RunDirectory::RunDirectory() {
-  char name[] = "/tmp/luvic-e2e-XXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-}
-
-RunDirectory RunDirectory::with_examples() {
-  RunDirectory directory;
-  for (const fs::directory_entry& entry : fs::directory_iterator(examples_directory())) {
-    fs::copy_file(entry.path(), directory.path_ / entry.path().filename());
-  }
-  return directory;
-}
-
-RunDirectory::~RunDirectory() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  // A test may leave entries without write permission; removal needs it on directories.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(path_, ignored);
-}
-
-RunDirectory::RunDirectory(RunDirectory&& other) noexcept : path_(std::move(other.path_)) {
-  other.path_.clear();
-}
-
-void RunDirectory::write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + std::string(name));
-}
-
-void RunDirectory::remove(std::string_view name) const { fs::remove(path_ / name); }
-
-bool RunDirectory::exists(std::string_view name) const {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(path_ / name, ignored));
-}
-
-std::string RunDirectory::read(std::string_view name) const { return read_whole(path_ / name); }
-
-std::vector<std::string> RunDirectory::names() const {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-Files RunDirectory::files() const {
-  Files files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-    if (entry.is_regular_file() && !entry.is_symlink()) {
-      files[entry.path().filename().string()] = read_whole(entry.path());
-    }
-  }
-  return files;
-}
-
-std::string reason_line(const RunDirectory& dir, std::string_view file, std::string_view reason) {
+std::string reason_line(const ScratchDirectory& dir, std::string_view file,
+                        std::string_view reason) {
   const std::string where = file.starts_with('/') || file == "standard output"
                                 ? std::string(file)
                                 : (dir / file).string();
@@ -340,20 +359,29 @@ Environment luvic_environment(const Environment& extra) {
   return environment;
 }
 
-ProcessResult run_luvic(const RunDirectory& directory, const LuvicOptions& options) {
-  ProcessOptions process;
-  process.arguments = options.arguments;
-  process.directory = directory.path();
-  process.input = options.input;
-  process.input_held_open = options.input_held_open;
-  process.output_to_closed_pipe = options.output_to_closed_pipe;
-  process.file_size_limit = options.file_size_limit;
-  process.while_running = options.while_running;
-  process.user = options.user;
-  process.in_child = options.in_child;
-  process.environment = luvic_environment(options.environment);
-  process.timeout = options.timeout;
-  return run_process(options.user ? program_for_any_user() : luvic_program(), process);
+namespace {
+
+ProcessOptions luvic_options(const ScratchDirectory& directory, ProcessOptions options) {
+  options.directory = directory.path();
+  if (options.terminal && !options.environment.contains("TERM")) {
+    options.environment["TERM"] = "xterm";
+  }
+  options.environment = luvic_environment(options.environment);
+  return options;
 }
 
-}  // namespace luvic::e2e
+std::string luvic_for(const ProcessOptions& options) {
+  return options.user ? program_for_any_user() : luvic_program();
+}
+
+}  // namespace
+
+StartedProcess start_luvic(const ScratchDirectory& directory, ProcessOptions options) {
+  return start_process(luvic_for(options), luvic_options(directory, std::move(options)));
+}
+
+ProcessResult run_luvic(const ScratchDirectory& directory, const ProcessOptions& options) {
+  return run_process(luvic_for(options), luvic_options(directory, options));
+}
+
+}  // namespace luvic::test_support
