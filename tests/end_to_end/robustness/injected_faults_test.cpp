@@ -39,9 +39,11 @@ struct InjectedCase {
 
 const InjectedCase kInjectedCases[] = {
     {"StageSyncFails", "fdatasync,fsync:error=EIO:when=1", false},
-    {"RenameFails", "rename:error=EIO", false},
+    // The program may name it by any of the system calls (an emulator translates one into another).
+    {"RenameFails", "rename,renameat,renameat2:error=EIO", false},
     {"NewOutputsLinkFails", "linkat:error=EIO", false, false, false, true},
-    {"NewOutputsRenameFails", "rename:error=EIO", false, false, false, false, true},
+    {"NewOutputsRenameFails", "rename,renameat,renameat2:error=EIO", false, false, false, false,
+     true},
     {"DirectorySyncFails", "fsync:error=EIO", false, true, true, true},
     {"InPlaceOverwriteFails", "pwrite64:error=EIO:when=2", true},
     {"InPlaceCutFails", "ftruncate:error=EIO:when=1", true},
