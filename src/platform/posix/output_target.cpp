@@ -100,6 +100,17 @@ int own_descriptor(std::string path) {
   return -1;
 }
 
+// stat(2) of a name, looked at again while it stands for a file just renamed over.
+int stat_name(const std::string& path, struct stat& st) {
+  // A file with no link left was renamed over while it was looked at (another run's new
+  // output taking the name): the name stands for that new file now.
+  for (int look = 0; look < 100; ++look) {
+    if (stat(path.c_str(), &st) != 0) return -1;
+    if (st.st_nlink > 0) break;
+  }
+  return 0;
+}
+
 // `path` is the name that led to it; empty for standard output itself.
 // Whether the system refuses this user to open, as "> file" does, a regular file or FIFO that
 // another user planted in a shared sticky directory (fs.protected_regular, fs.protected_fifos):
@@ -145,16 +156,6 @@ FileStamp stamp_of(const struct stat& st) {
   stamp.links = static_cast<std::uint64_t>(st.st_nlink);
   stamp.regular = S_ISREG(st.st_mode);
   return stamp;
-}
-
-int stat_name(const std::string& path, struct stat& st) {
-  // A file with no link left was renamed over while it was looked at (another run's new
-  // output taking the name): the name stands for that new file now.
-  for (int look = 0; look < 100; ++look) {
-    if (stat(path.c_str(), &st) != 0) return -1;
-    if (st.st_nlink > 0) break;
-  }
-  return 0;
 }
 
 FileStamp stamp_of_path(const std::string& path) {

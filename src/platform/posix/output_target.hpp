@@ -18,9 +18,6 @@ OutputTarget examine_output(const std::string& dos_name);
 // Whether a new file could be made in `directory`, asked without making one (for a check).
 FileError predict_new_file(const std::string& directory);
 
-// stat(2) of a name, looked at again while it stands for a file just renamed over.
-int stat_name(const std::string& path, struct stat& st);
-
 // What the file at `path` is now (links followed), or no file.
 FileStamp stamp_of_path(const std::string& path);
 FileStamp stamp_of(const struct stat& st);

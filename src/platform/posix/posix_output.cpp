@@ -264,8 +264,8 @@ bool in_shared_sticky_directory(const std::string& directory) {
          (st.st_mode & (S_IWOTH | S_IWGRP));
 }
 
-}  // namespace
-
+// The system's temporary directory for a text staged apart: $TMPDIR where it is a usable
+// directory given from the root, else /tmp. Ends with "/".
 std::string temporary_directory() {
   const char* directory = std::getenv("TMPDIR");
   std::string path = directory && directory[0] == '/' ? directory : "";
@@ -273,6 +273,8 @@ std::string temporary_directory() {
   if (path.empty() || !usable_directory(path)) path = "/tmp/";
   return path;
 }
+
+}  // namespace
 
 OutputTarget PosixOutputSystem::examine(std::string_view name) {
   return examine_output(name.empty() ? std::string() : dos_path(name));

@@ -27,8 +27,4 @@ class PosixOutputSystem final : public OutputSystem {
   FileIdentity made_;  // the file make_file made, while it may be removed again
 };
 
-// The system's temporary directory for a text staged apart: $TMPDIR where it is a directory
-// given from the root, else /tmp. Ends with "/".
-std::string temporary_directory();
-
 }  // namespace luvic
