@@ -30,7 +30,7 @@ class MemoryFile final : public InputFile {
     at_ = std::min<std::size_t>(offset, bytes_.size());
     return true;
   }
-  bool close() override { return true; }
+  FileError close() override { return {}; }
   FileIdentity identity() override { return {}; }
 
  private:
