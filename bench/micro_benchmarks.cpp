@@ -1,11 +1,18 @@
-// Micro-benchmarks of the hot loops: template lines, whole templates, the text reader, the
-// tagline count.
+// Micro-benchmarks of the hot loops: template lines, whole templates (and the floor they are
+// measured against), the text reader, the tagline count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/run_state.hpp"
 #include "common/text_reader.hpp"
@@ -129,6 +136,72 @@ void BM_ExpandTemplate(benchmark::State& run, bool variables) {
 }
 BENCHMARK_CAPTURE(BM_ExpandTemplate, two_or_three_variables, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExpandTemplate, no_variable, false)->Unit(benchmark::kMillisecond);
+
+// Where "$" or CR stands in the 64 bytes at `bytes`, as the expansion finds them.
+std::uint64_t marks_in(const char* bytes) {
+  std::uint64_t marks = 0;
+#if defined(__SSE2__)
+  for (int part = 0; part < 4; ++part) {
+    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + part);
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(got, _mm_set1_epi8('$')),
+                                     _mm_cmpeq_epi8(got, _mm_set1_epi8('\r')));
+    marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * part);
+  }
+#else
+  for (int i = 0; i < 64; ++i) marks |= std::uint64_t{bytes[i] == '$' || bytes[i] == '\r'} << i;
+#endif
+  return marks;
+}
+
+// The floor the template expansion is measured against: the same template's "$" and CR found
+// the same way, the text before each copied and each replaced by a value picked by the byte
+// after it (CR LF for a CR), in the same steps of 16 bytes, and nothing else: no reader, no
+// writer, no rule checked (line length, a "$" before a variable, a lone CR). The expansion
+// cannot be much faster than this without finding its marks another way.
+void BM_MarkLoopFloor(benchmark::State& run) {
+  const ExpandValues values(sample_state());
+  struct Value {
+    const char* bytes;
+    std::size_t length;
+  };
+  static const char kLineEnd[64] = "\r\n";
+  std::array<Value, 256> of;
+  of.fill({kLineEnd, 2});
+  for (int v = 0; v < 8; ++v) {
+    of[static_cast<unsigned char>("dJDMAPST"[v])] = {values.padded[v].bytes,
+                                                     values.padded[v].length};
+  }
+  std::string bytes = template_lines(true);
+  const std::size_t size = bytes.size();
+  bytes.append(64, '\0');
+  constexpr std::size_t kBlock = 256 * 1024;
+  auto block = std::make_unique<char[]>(kBlock + 1024);
+  for (auto _ : run) {
+    const char* const in = bytes.data();
+    const char* copied = in;
+    char* out = block.get();
+    for (std::size_t chunk = 0; chunk < size; chunk += 64) {
+      for (std::uint64_t marks = marks_in(in + chunk); marks != 0; marks &= marks - 1) {
+        const char* at = in + chunk + std::countr_zero(marks);
+        std::memcpy(out, copied, 16);
+        std::memcpy(out + 16, copied + 16, 16);
+        for (std::size_t i = 32; i < static_cast<std::size_t>(at - copied); i += 16) {
+          std::memcpy(out + i, copied + i, 16);
+        }
+        out += at - copied;
+        const Value& value = of[static_cast<unsigned char>(*at == '\r' ? '\r' : at[1])];
+        for (std::size_t i = 0; i < 64; i += 16) std::memcpy(out + i, value.bytes + i, 16);
+        out += value.length;
+        copied = at + 2;
+        if (out >= block.get() + kBlock) out = block.get();
+      }
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::ClobberMemory();
+  }
+  run.SetBytesProcessed(run.iterations() * size);
+}
+BENCHMARK(BM_MarkLoopFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLines(benchmark::State& run) {
   for (auto _ : run) {
