@@ -7,10 +7,6 @@ namespace luvic {
 
 namespace {
 
-int visible(int terminal_extent, int screen_extent) {
-  return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
-}
-
 // A cell that shows nothing but the normal background: a blank glyph (0, 32 or 255) on it.
 bool blank_in(const ScreenCell& cell, TextAttribute normal) {
   const bool blank_glyph = cell.character == 0 || cell.character == ' ' || cell.character == 255;
@@ -27,13 +23,21 @@ int last_shown_row(const TextScreen& screen, int rows, int columns, TextAttribut
   return 0;
 }
 
+int visible(int terminal_extent, int screen_extent) {
+  return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
+}
+
 }  // namespace
 
+ShownPart shown_part(TerminalSize size) {
+  return {visible(size.rows, kScreenRows), visible(size.columns, kScreenColumns)};
+}
+
 CursorPosition below_picture(const TextScreen& screen, TerminalSize size, TextAttribute normal) {
-  const int rows = visible(size.rows, kScreenRows);
-  const int columns = visible(size.columns, kScreenColumns);
+  const ShownPart shown = shown_part(size);
   const int terminal_rows = size.rows > 0 ? size.rows : kScreenRows;
-  return {1, std::min(last_shown_row(screen, rows, columns, normal) + 1, terminal_rows)};
+  return {1,
+          std::min(last_shown_row(screen, shown.rows, shown.columns, normal) + 1, terminal_rows)};
 }
 
 }  // namespace luvic

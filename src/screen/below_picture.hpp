@@ -7,6 +7,14 @@
 
 namespace luvic {
 
+// The part of the picture a terminal of `size` shows: its first `size.rows` rows, at most 25, and
+// its first `size.columns` columns, at most 80; an extent of 0 (not known) shows the picture's.
+struct ShownPart {
+  int rows = 0;
+  int columns = 0;
+};
+ShownPart shown_part(TerminalSize size);
+
 // Column 1 of the first row below the last of the shown rows (the first `size.rows`, at most 25;
 // 0 taken as 25) holding a cell that is not blank in the background of `normal`; column 1 of the
 // terminal's last row when it has no row below that one. Only the first `size.columns` columns

@@ -33,10 +33,6 @@ void append_move(std::string& out, int row, int column) {
   out += 'H';
 }
 
-int visible(int terminal_extent, int screen_extent) {
-  return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
-}
-
 }  // namespace
 
 int ansi_foreground(TextAttribute attribute) {
@@ -48,8 +44,7 @@ int ansi_background(TextAttribute attribute) { return 40 + kAnsiColourOfPc[(attr
 
 std::string paint_screen(const TextScreen& screen, CursorPosition cursor, TerminalSize size,
                          bool first_paint, PaintStyle style) {
-  const int rows = visible(size.rows, kScreenRows);
-  const int columns = visible(size.columns, kScreenColumns);
+  const auto [rows, columns] = shown_part(size);
   std::string out;
   out.reserve(static_cast<std::size_t>(rows) * columns * 4 + 512);
   if (first_paint) out += style.colours ? "\x1b[0m\x1b[H\x1b[2J" : "\x1b[H\x1b[2J";
