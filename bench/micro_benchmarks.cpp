@@ -10,15 +10,12 @@
 #include <memory>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/run_state.hpp"
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
 #include "text/expand_line.hpp"
 #include "text/expand_lines.hpp"
+#include "text/marks_of.hpp"
 
 namespace luvic {
 namespace {
@@ -137,22 +134,6 @@ void BM_ExpandTemplate(benchmark::State& run, bool variables) {
 BENCHMARK_CAPTURE(BM_ExpandTemplate, two_or_three_variables, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExpandTemplate, no_variable, false)->Unit(benchmark::kMillisecond);
 
-// Where "$" or CR stands in the 64 bytes at `bytes`, as the expansion finds them.
-std::uint64_t marks_in(const char* bytes) {
-  std::uint64_t marks = 0;
-#if defined(__SSE2__)
-  for (int part = 0; part < 4; ++part) {
-    const __m128i got = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes) + part);
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(got, _mm_set1_epi8('$')),
-                                     _mm_cmpeq_epi8(got, _mm_set1_epi8('\r')));
-    marks |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(hit))} << (16 * part);
-  }
-#else
-  for (int i = 0; i < 64; ++i) marks |= std::uint64_t{bytes[i] == '$' || bytes[i] == '\r'} << i;
-#endif
-  return marks;
-}
-
 // The floor the template expansion is measured against: the same template's "$" and CR found
 // the same way, the text before each copied and each replaced by a value picked by the byte
 // after it (CR LF for a CR), in the same steps of 16 bytes, and nothing else: no reader, no
@@ -180,8 +161,8 @@ void BM_MarkLoopFloor(benchmark::State& run) {
     const char* const in = bytes.data();
     const char* copied = in;
     char* out = block.get();
-    for (std::size_t chunk = 0; chunk < size; chunk += 64) {
-      for (std::uint64_t marks = marks_in(in + chunk); marks != 0; marks &= marks - 1) {
+    for (std::size_t chunk = 0; chunk < size; chunk += kMarkChunk) {
+      for (std::uint64_t marks = marks_of(in + chunk); marks != 0; marks &= marks - 1) {
         const char* at = in + chunk + std::countr_zero(marks);
         std::memcpy(out, copied, 16);
         std::memcpy(out + 16, copied + 16, 16);

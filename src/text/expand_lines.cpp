@@ -11,17 +11,14 @@
 
 #include "common/copy_short.hpp"
 #include "common/text_reader.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/marks_of.hpp"
 
 namespace luvic {
 
 namespace {
 
 constexpr std::size_t kMax = ShortText::kMaxLength;
-constexpr std::size_t kChunk = 64;
+constexpr std::size_t kChunk = kMarkChunk;
 static_assert(TextReader::kLinesSlack >= kChunk);
 // A value's first 64 bytes are copied in one go, a line part's first 32.
 static_assert(TextWriter::kRoomSlack >= 64 && ExpandValues::kSlack >= 16);
@@ -35,29 +32,6 @@ constexpr std::array<std::int8_t, 256> kVariableOf = [] {
   for (int v = 0; v < 8; ++v) table[static_cast<unsigned char>(letters[v])] = v;
   return table;
 }();
-
-// Where a "$" or a CR stands in the 64 bytes at `bytes`, one bit a byte.
-#if defined(__SSE2__)
-inline std::uint64_t bits_of(__m128i part, int shift) {
-  const __m128i marked = _mm_or_si128(_mm_cmpeq_epi8(part, _mm_set1_epi8('$')),
-                                      _mm_cmpeq_epi8(part, _mm_set1_epi8('\r')));
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marked))) << shift;
-}
-#endif
-
-inline std::uint64_t marks_of(const char* bytes) {
-#if defined(__SSE2__)
-  const __m128i* parts = reinterpret_cast<const __m128i*>(bytes);
-  return bits_of(_mm_loadu_si128(parts), 0) | bits_of(_mm_loadu_si128(parts + 1), 16) |
-         bits_of(_mm_loadu_si128(parts + 2), 32) | bits_of(_mm_loadu_si128(parts + 3), 48);
-#else
-  std::uint64_t marks = 0;
-  for (std::size_t i = 0; i < kChunk; ++i) {
-    marks |= static_cast<std::uint64_t>(bytes[i] == '$' || bytes[i] == '\r') << i;
-  }
-  return marks;
-#endif
-}
 
 // Copies in fixed steps for the usual sizes, where both sides have the slack for them: a part
 // of a line (most are shorter than 32 bytes) and a value (most have at most 64).
