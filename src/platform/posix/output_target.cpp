@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_name.hpp"
@@ -103,12 +105,15 @@ int own_descriptor(std::string path) {
 // stat(2) of a name, looked at again while it stands for a file just renamed over.
 int stat_name(const std::string& path, struct stat& st) {
   // A file with no link left was renamed over while it was looked at (another run's new
-  // output taking the name): the name stands for that new file now.
-  for (int look = 0; look < 100; ++look) {
+  // output taking the name): the name stands for that new file once the rename is through,
+  // which takes as long as the file system's journal makes it (milliseconds while other runs
+  // sync). Looked at again until then, a while at the most.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (int look = 0;; ++look) {
     if (stat(path.c_str(), &st) != 0) return -1;
-    if (st.st_nlink > 0) break;
+    if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;
+    if (look >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
-  return 0;
 }
 
 // `path` is the name that led to it; empty for standard output itself.
