@@ -15,6 +15,7 @@
 #include "run/fit_columns.hpp"
 #include "run/utf8_letters.hpp"
 #include "run/version.hpp"
+#include "run/where_to_look.hpp"
 #include "screen/console.hpp"
 #include "screen/text_screen.hpp"
 
@@ -145,32 +146,45 @@ void check_code_page(InputFile& file, const std::string& what, const std::string
   report.command("             mv x.437 '" + path + "'");
 }
 
-void check_configuration(FileSystem& files, RunState& state, Report& report) {
+// What the check of LUVIC.CFG found, beyond its lines in the report.
+struct ConfigurationFound {
+  bool present = false;
+  // A sign of a line too many or too few above an item (shift_sign, or the text ending before an
+  // item) that line feeds in the items' lines do not explain.
+  bool shifted = false;
+};
+
+ConfigurationFound check_configuration(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kConfigurationFile);
   Opened<InputFile> file = files.open_text(name.view());
   if (!file) {
     report.line("LUVIC.CFG");
     report.missing(cannot_open(file.error) + ": a run ends at once with \"LUVIC.CFG not found!\"");
-    return;
+    return {};
   }
   report.line("LUVIC.CFG      " + resolved(name, files.locate(name.view())));
   TextReader reader(*file);
   const ConfigurationLines lines = read_configuration_items(reader, state);
   // The items' lines, or all of the text when it ended before the last item.
   const std::uint64_t read = lines.tagline_file == 0 ? kAllLines : lines.tagline_file;
-  if (std::uint64_t line = first_line_with_line_feed(*file, read)) {
-    report.warning("line " + std::to_string(line) + " holds line feeds: LUVIC.CFG's lines " +
-                   "must end with CR LF (DOS line ends), else they read as one line");
+  const std::uint64_t line_feed_line = first_line_with_line_feed(*file, read);
+  if (line_feed_line != 0) {
+    report.warning("line " + std::to_string(line_feed_line) + " holds line feeds: LUVIC.CFG's " +
+                   "lines must end with CR LF (DOS line ends), else they read as one line");
   }
   check_code_page(*file, "LUVIC.CFG", files.locate(name.view()), report);
   file->close();
 
+  ConfigurationFound found{.present = true};
+  // Lines run together by their line feeds move the items too, but that warning says why.
+  const bool line_feeds_explain = line_feed_line != 0;
   for (const ConfigurationItem& item : configuration_items(state, lines)) {
     if (item.line == 0) {
       report.line("               " + padded(std::string(item.name), 14) + "-");
       report.warning("LUVIC.CFG ends before " + std::string(item.name) +
                      ": it and every item after it stay empty");
-      return;
+      found.shifted = !line_feeds_explain;
+      return found;
     }
     const std::string number = std::to_string(item.line);
     report.line("  line " + std::string(number.size() < 3 ? 3 - number.size() : 0, ' ') + number +
@@ -179,10 +193,13 @@ void check_configuration(FileSystem& files, RunState& state, Report& report) {
     for (const std::string& warning : item_warnings(item)) {
       report.warning("line " + std::to_string(item.line) + " " + warning);
     }
+    if (shift_sign(item) && !line_feeds_explain) found.shifted = true;
   }
+  return found;
 }
 
-void check_host(FileSystem& files, Report& report) {
+// True when the host program is there.
+bool check_host(FileSystem& files, Report& report) {
   const ShortText name(kHostProgramFile);
   const StageOutcome host =
       outcome_of([&](Console& console) { return check_host_present(files, console); });
@@ -192,20 +209,23 @@ void check_host(FileSystem& files, Report& report) {
     report.line("TSTHOST.EXE");
     report.missing(cannot_open(host.reason()) + ": a run ends with \"Requires TSTHOST...\"");
   }
+  return !host.run_ends();
 }
 
-void check_message_base(FileSystem& files, RunState& state, Report& report) {
+// True when the message base is there and can be read.
+bool check_message_base(FileSystem& files, RunState& state, Report& report) {
   const ShortText name(kMessageBaseFile);
   const StageOutcome base =
       outcome_of([&](Console& console) { return scan_message_base(state, files, console); });
   if (base.run_ends()) {
     report.line("TSTHOST.DMS");
     report.missing(cannot_open(base.reason()) + ": a run ends with \"TSTHOST.DMS not found!\"");
-    return;
+    return false;
   }
   report.line("TSTHOST.DMS    " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(state.active_count) + " messages ($A)");
   report.line("               personal mail ($P): " + Report::quoted(state.mail_calls));
+  return true;
 }
 
 void check_taglines(FileSystem& files, const RunState& state, Report& report) {
@@ -263,11 +283,14 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
     return;
   }
   const OutputPlan plan = files.plan_output(state.typed_output_name.view());
+  // An old output is a file the name finds; a directory there is none.
+  const bool old_output = !files.locate(state.typed_output_name.view()).empty();
   switch (plan.way) {
     case OutputWay::refuse: {
       report.line("output         " + Report::shown(name));
       const std::string why = "cannot be written (" + plan.error.reason +
-                              "): a run shows \"I/O error!...\" and keeps the old output";
+                              "): a run shows \"I/O error!...\" and " +
+                              (old_output ? "keeps the old output" : "writes nothing");
       const bool read_only = plan.error.kind == FileErrorKind::read_only ||
                              plan.error.kind == FileErrorKind::read_only_file_system;
       if (read_only) {
@@ -279,7 +302,8 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
     }
     case OutputWay::replace:
       report.line("output         " + resolved(name, plan.path) +
-                  ": replaced whole by a new file, synced before it takes the name");
+                  (old_output ? ": replaced whole by a new file" : ": made as a new file") +
+                  ", synced before it takes the name");
       return;
     case OutputWay::in_place:
       report.line("output         " + resolved(name, plan.path) + ":");
@@ -307,10 +331,9 @@ int check_setup(Arguments arguments, FileSystem& files) {
   Report report;
   report.line("luvic " + std::string(kVersion) + " --check: what a run in this directory finds");
   report.line("");
-  check_configuration(files, state, report);
-  const bool configuration_warned = report.warnings() > 0;
-  check_host(files, report);
-  check_message_base(files, state, report);
+  const ConfigurationFound configuration = check_configuration(files, state, report);
+  const bool host = check_host(files, report);
+  const bool base = check_message_base(files, state, report);
   check_taglines(files, state, report);
   check_template(files, state, report);
   check_output(files, state, report);
@@ -324,9 +347,14 @@ int check_setup(Arguments arguments, FileSystem& files) {
         std::to_string(report.missing()) + " missing, " +
         (report.read_only() > 0 ? std::to_string(report.read_only()) + " read-only, " : "") +
         std::to_string(report.warnings()) + " warning(s).");
-    if (configuration_warned) {
+    if (configuration.shifted) {
       report.line("LUVIC.CFG is read by line position: one line too many or too few among the");
       report.line("names moves every later item. Look at the lines above the first warning.");
+    }
+    // Nothing of a host here: copying a working set-up in loses no host's file.
+    if (!configuration.present && !host && !base) {
+      report.line("No set-up here: a working one to start from is in " +
+                  std::string(kExamplesDirectory) + ".");
     }
   }
 

@@ -1,4 +1,4 @@
-// configuration_items and item_warnings.
+// configuration_items, item_warnings and shift_sign.
 #include "run/configuration_items.hpp"
 
 #include <array>
@@ -42,6 +42,11 @@ std::vector<std::string> item_warnings(const ConfigurationItem& item) {
     warnings.push_back("has blanks at its start or end, which stay in " + name + "'s name");
   }
   return warnings;
+}
+
+bool shift_sign(const ConfigurationItem& item) {
+  const std::string_view value = item.value.view();
+  return item.line > 0 && !item.found_by_skipping && (value.empty() || value.front() == '#');
 }
 
 }  // namespace luvic

@@ -23,8 +23,13 @@ std::vector<ConfigurationItem> configuration_items(const RunState& state,
                                                    const ConfigurationLines& lines);
 
 // What looks wrong with an item that was read (line above 0), in a user's words; nothing when it
-// looks right. A weekday or month line taken as it stands warns when it is empty, starts with
-// "#" or has blanks at either end, the usual signs of a line too many or too few above it.
+// looks right. A weekday or month line taken as it stands warns when it is empty or starts with
+// "#" (see shift_sign), or has blanks at either end, which would stay in the name.
 std::vector<std::string> item_warnings(const ConfigurationItem& item);
+
+// Whether the item is the usual sign of a line too many or too few above it: a weekday or month
+// line taken as it stands that is empty or starts with "#" (a gap or a comment where a name
+// belongs).
+bool shift_sign(const ConfigurationItem& item);
 
 }  // namespace luvic

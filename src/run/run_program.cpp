@@ -8,6 +8,7 @@
 #include "host/pick_tagline.hpp"
 #include "host/scan_message_base.hpp"
 #include "run/check_host_present.hpp"
+#include "run/output_after_picture.hpp"
 #include "run/program_mode.hpp"
 #include "run/show_usage.hpp"
 #include "screen/console.hpp"
@@ -49,7 +50,9 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   show_tagline(screen, save_area, state);
   console.move_cursor(1, 24);
   apply_new_year(state, platform.clock);
-  if (expand_template(state, platform.files, console, display) == ExpandResult::template_missing) {
+  // Standard output on the terminal would be painted over: its text follows the picture.
+  OutputAfterPicture files(platform.files, display);
+  if (expand_template(state, files, console, display) == ExpandResult::template_missing) {
     show_not_found(screen, console, platform.speaker, display, state);
   }
 }

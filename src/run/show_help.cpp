@@ -2,28 +2,24 @@
 #include "run/show_help.hpp"
 
 #include "run/version.hpp"
+#include "run/where_to_look.hpp"
 
 namespace luvic {
 
 std::string help_text() {
   return "Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]\n"
          "       luvic --check [-I:TEMPLATE] [-O:OUTPUT]\n"
-         "Write the host's text file from a template, with eight variables replaced by\n"
-         "the message base's figures, the date, the time and a tagline, and show an\n"
-         "information screen meanwhile. Run it in the host's directory; it asks nothing\n"
-         "and exits 0.\n"
+         "Write the host's text file from a template, with eight variables replaced, and\n"
+         "show an information screen meanwhile. Run it in the host's directory (beside\n"
+         "LUVIC.CFG, TSTHOST.EXE and TSTHOST.DMS). It asks nothing; a run always exits 0.\n"
          "\n"
-         "  -I:NAME       the template (default LUVIC.TXT); -I: alone: standard input\n"
-         "  -O:NAME       the output (default TSTLUVIC.TXT); -O: alone: standard output\n"
-         "  '?'           show the usage screen, in the host's directory (LUVIC.CFG and\n"
-         "                TSTHOST.EXE are looked for first, as in a run)\n"
-         "  --check       check the set-up here and write nothing; exit 1 on a problem\n"
-         "  --version     print the version and exit\n"
-         "  -h, --help    print this help and exit\n"
-         "\n"
-         "-I: and -O: may stand in either of the first two arguments, in any case. A name\n"
-         "runs to the end of its argument; \\ separates directories; case is ignored in\n"
-         "lookups.\n"
+         "  -I:NAME      the template (default LUVIC.TXT); -I: alone: standard input\n"
+         "  -O:NAME      the output (default TSTLUVIC.TXT); -O: alone: standard output\n"
+         "  '?'          show the usage screen (in the host's directory only)\n"
+         "  --check      check the set-up here and write nothing; exits 1 on a problem\n"
+         "  --version    print the version and exit\n"
+         "  -h, --help   print this help and exit\n"
+         "An unknown option starting with -- exits 2.\n"
          "\n"
          "Variables in the template:\n"
          "  $d  the weekday's name       $D  the day of the month    $M  the month's name\n"
@@ -32,12 +28,9 @@ std::string help_text() {
          "  $P  the calls with personal mail waiting, or the no-mail text\n"
          "  $S  a tagline picked at random\n"
          "\n"
-         "Files a run reads in the current directory: LUVIC.CFG (names, the no-mail\n"
-         "text, the tagline file's name), TSTHOST.EXE (must be there), TSTHOST.DMS (the\n"
-         "message base), the tagline file and the template.\n"
-         "\n"
          "luvic " +
-         std::string(kVersion) + ". See luvic(1).\n";
+         std::string(kVersion) +
+         ". The names a run takes and the files it reads: " + std::string(kManualName) + ".\n";
 }
 
 std::string unknown_option_text(std::string_view option) {

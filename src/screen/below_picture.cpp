@@ -27,6 +27,15 @@ int visible(int terminal_extent, int screen_extent) {
   return terminal_extent > 0 ? std::min(terminal_extent, screen_extent) : screen_extent;
 }
 
+int terminal_rows(TerminalSize size) { return size.rows > 0 ? size.rows : kScreenRows; }
+
+// 1-based: the row after the last shown row holding anything; past the terminal's last row where
+// the picture fills it.
+int row_after_picture(const TextScreen& screen, TerminalSize size, TextAttribute normal) {
+  const ShownPart shown = shown_part(size);
+  return last_shown_row(screen, shown.rows, shown.columns, normal) + 1;
+}
+
 }  // namespace
 
 ShownPart shown_part(TerminalSize size) {
@@ -34,10 +43,11 @@ ShownPart shown_part(TerminalSize size) {
 }
 
 CursorPosition below_picture(const TextScreen& screen, TerminalSize size, TextAttribute normal) {
-  const ShownPart shown = shown_part(size);
-  const int terminal_rows = size.rows > 0 ? size.rows : kScreenRows;
-  return {1,
-          std::min(last_shown_row(screen, shown.rows, shown.columns, normal) + 1, terminal_rows)};
+  return {1, std::min(row_after_picture(screen, size, normal), terminal_rows(size))};
+}
+
+bool fills_terminal(const TextScreen& screen, TerminalSize size, TextAttribute normal) {
+  return row_after_picture(screen, size, normal) > terminal_rows(size);
 }
 
 }  // namespace luvic

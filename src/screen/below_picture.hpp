@@ -21,4 +21,9 @@ ShownPart shown_part(TerminalSize size);
 // count. The picture is never scrolled to make room.
 CursorPosition below_picture(const TextScreen& screen, TerminalSize size, TextAttribute normal);
 
+// Whether the picture leaves the terminal no row below it (a terminal under 25 rows, or a picture
+// that reaches the last row): below_picture is then the last row, which the picture holds, and a
+// line of its own must start after a line end there, which scrolls the terminal a row.
+bool fills_terminal(const TextScreen& screen, TerminalSize size, TextAttribute normal);
+
 }  // namespace luvic

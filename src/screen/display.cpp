@@ -1,6 +1,7 @@
 // Display: the screen painted on the terminal, or the plain log on the error stream.
 #include "screen/display.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -52,11 +53,11 @@ void Display::present() {
   paint(false);
 }
 
-void Display::paint(bool last) {
+void Display::paint(bool last, bool clear) {
   if (colours_) terminal_.set_interrupt_text(kResetColours);
   const PaintStyle style{colours_, last, console_.normal_attribute()};
   std::string bytes =
-      paint_screen(screen_, console_.cursor(), terminal_.size(), !painted_before_, style);
+      paint_screen(screen_, console_.cursor(), terminal_.size(), clear || !painted_before_, style);
   // Character 7 in a console text asks for a short beep; one bell stands for all since the last
   // paint.
   if (console_.beeps() > beeps_sounded_) bytes += '\a';
@@ -76,14 +77,36 @@ void Display::show_cells(CursorPosition cursor) {
   beeps_sounded_ = console_.beeps();
 }
 
+void Display::start_own_row() {
+  // The picture's last row is the terminal's: whatever is written there would stand beside the
+  // picture's own cells, so a line end first scrolls the terminal a row.
+  if (fills_terminal(screen_, terminal_.size(), console_.normal_attribute())) terminal_.write("\n");
+}
+
+void Display::end_picture_for_text() {
+  if (mode_ != ScreenMode::painted || painted_for_text_) return;
+  paint(true);
+  start_own_row();
+  painted_for_text_.emplace();
+  std::copy_n(screen_.cells.begin(), kVisibleCells, painted_for_text_->begin());
+}
+
 void Display::finish() {
-  if (mode_ != ScreenMode::plain) {
-    if (mode_ == ScreenMode::cells) {
-      show_cells(below_picture(screen_, terminal_.size(), console_.normal_attribute()));
-    } else {
-      paint(true);
-    }
+  if (mode_ == ScreenMode::cells) {
+    show_cells(below_picture(screen_, terminal_.size(), console_.normal_attribute()));
     // The cursor now stands where the prompt would go; the reason line takes that row.
+    if (!console_.reason_line().empty()) errors_.write(console_.reason_line());
+    return;
+  }
+  if (mode_ == ScreenMode::painted) {
+    const bool text_follows =
+        painted_for_text_ &&
+        std::equal(painted_for_text_->begin(), painted_for_text_->end(), screen_.cells.begin());
+    // A picture changed after the text began (a failed output) is painted anew without the text.
+    if (!text_follows) {
+      paint(true, painted_for_text_.has_value());
+      if (!console_.reason_line().empty()) start_own_row();
+    }
     if (!console_.reason_line().empty()) errors_.write(console_.reason_line());
     return;
   }

@@ -90,7 +90,7 @@ TEST_F(CommandConventionsTest, CheckFindsNamesAsARunDoes) {
   EXPECT_EQ(check.exit_status, 0) << check.out;
   EXPECT_NE(check.out.find("LUVIC.CFG      LUVIC.CFG (found as luvic.cfg)"), std::string::npos)
       << check.out;
-  EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): replaced whole"),
+  EXPECT_NE(check.out.find("OUT\\NEWS.TXT (found as out/NEWS.TXT): made as a new file"),
             std::string::npos)
       << check.out;
   EXPECT_TRUE(fs::is_empty(host_ / "out"));

@@ -145,6 +145,66 @@ std::vector<Span> completed_spans(const std::string& date_line, const std::strin
   return spans;
 }
 
+// The picture of a run that ends at the missing message base; its last row is the footer's, 24.
+std::vector<Span> missing_base_spans() {
+  std::vector<Span> spans = frame_spans();
+  spans.push_back({0, 0, kTitleLine, kWhite, kRed});
+  spans.push_back({3, 0, "  TSTHOST.DMS not found!", kLightGrey, kBlack});
+  spans.push_back({3, 24, glyph_range(kGridMiddle, 24, 56), kBlue, kBlack});
+  spans.push_back({8, 16, std::string(48, ' '), kWhite, kCyan});
+  return spans;
+}
+
+// The spans `rows` rows higher up, as a terminal shows them once it has scrolled that far.
+std::vector<Span> scrolled_up(const std::vector<Span>& spans, int rows) {
+  std::vector<Span> shown;
+  for (Span span : spans) {
+    if (span.row < rows) continue;
+    span.row -= rows;
+    shown.push_back(span);
+  }
+  return shown;
+}
+
+// What a run writes after a picture whose last row is 24 on a terminal of `size` (its `picture`
+// spans): each of `lines` starts at column 1 of a row of its own, the first below the picture,
+// or after a line end where the picture fills the terminal, and takes as many whole rows as it
+// needs, blank past its end; the terminal scrolls as far as the lines need, and the picture above
+// them stays cell for cell as it was. The cursor ends at column 1 of the row after them.
+void expect_lines_below_picture(const Pane& pane, PaneSize size, const std::vector<Span>& picture,
+                                const std::vector<std::string>& lines) {
+  ASSERT_EQ(pane.rows.size(), static_cast<std::size_t>(size.rows));
+  const int first_row = std::min(25, size.rows + 1);  // 1-based, before the terminal scrolls
+  int rows_taken = 0;
+  for (const std::string& line : lines) {
+    rows_taken += std::max<int>(1, (glyphs_of(line).size() + size.columns - 1) / size.columns);
+  }
+  const int scrolled = std::max(0, first_row + rows_taken - size.rows);
+  int row = first_row - 1 - scrolled;  // 0-based, in the pane
+  for (const std::string& line : lines) {
+    const std::vector<std::string> glyphs = glyphs_of(line);
+    for (std::size_t from = 0; from == 0 || from < glyphs.size(); from += size.columns) {
+      std::string expected;
+      for (std::size_t i = from; i < from + size.columns; ++i) {
+        expected += i < glyphs.size() ? glyphs[i] : " ";
+      }
+      // A row the terminal scrolled in holds no cells past the last written: blank.
+      std::string shown = pane.text(row, 0, size.columns);
+      shown.append(size.columns - glyphs_of(shown).size(), ' ');
+      EXPECT_EQ(shown, expected) << "row " << row;
+      ++row;
+    }
+  }
+  EXPECT_EQ(pane.cursor_column, 1);
+  EXPECT_EQ(pane.cursor_row, row + 1);
+  // The blank rows below the picture's are where the lines go.
+  std::vector<Span> above;
+  for (const Span& span : clipped(picture, size)) {
+    if (span.row < first_row - 1) above.push_back(span);
+  }
+  expect_spans(pane, scrolled_up(above, scrolled));
+}
+
 class Terminal : public testing::Test {
  protected:
   void SetUp() override {
@@ -203,6 +263,10 @@ TEST_P(PaintedTerminal, NormalRunPaintsTheWholeInformationScreen) {
 
 INSTANTIATE_TEST_SUITE_P(TermValues, PaintedTerminal, testing::Values("xterm", "screen"));
 
+std::string size_name(const testing::TestParamInfo<PaneSize>& info) {
+  return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+}
+
 // A terminal shorter or narrower than the picture shows its first rows and columns; the picture
 // never scrolls, so the title bar with the date, time and version stays in view, and the prompt
 // goes to the terminal's last row.
@@ -221,10 +285,44 @@ TEST_P(SmallTerminal, KeepsThePictureInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SmallTerminal, testing::Values(PaneSize{80, 24}, PaneSize{60, 20}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.columns) + "x" +
-                                  std::to_string(info.param.rows);
-                         });
+                         size_name);
+
+// What a run writes to the terminal after its picture never mixes with it, on terminals of every
+// size: a full one, one row short (the picture fills it), much shorter, and narrow as well.
+class BelowThePicture : public Terminal, public testing::WithParamInterface<PaneSize> {};
+
+// Before, a short terminal's footer row took the reason line, and the footer's end stayed after
+// it: "...No such file or directoryail for TSTHOST".
+TEST_P(BelowThePicture, ReasonLineStandsOnRowsOfItsOwn) {
+  dir_.remove("TSTHOST.DMS");
+  const PaneSize size = GetParam();
+  Pane pane = run({}, "xterm", {}, size);
+  expect_lines_below_picture(
+      pane, size, missing_base_spans(),
+      {"luvic: " + (dir_ / "TSTHOST.DMS").string() + ": No such file or directory"});
+}
+
+// -o: writes the text to standard output, here the terminal: after the picture's last paint,
+// below it, instead of first and then painted over.
+TEST_P(BelowThePicture, StandardOutputFollowsThePicture) {
+  if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
+  dir_.write("TAGLINES.TXT", kTagline + "\r\n");
+  dir_.write("LUVIC.TXT", "first line\r\n$A active\r\n");
+  const PaneSize size = GetParam();
+  Pane pane = run({"-o:"}, "xterm", frozen_clock(kFriday), size);
+  std::vector<Span> picture =
+      completed_spans(" Friday, 5 March 2027", "09:05:03", kTagline + "...");
+  for (Span& span : picture) {
+    if (span.row == 13 && span.column == 16) span.text = "Outputfile :";
+  }
+  expect_lines_below_picture(pane, size, picture, {"first line", "8 active"});
+  EXPECT_FALSE(dir_.exists("TSTLUVIC.TXT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BelowThePicture,
+                         testing::Values(PaneSize{80, 25}, PaneSize{80, 24}, PaneSize{80, 17},
+                                         PaneSize{40, 10}),
+                         size_name);
 
 TEST_F(Terminal, NewYearsDayShowsThePickedTaglineWhileTheFileGetsTheGreeting) {
   if (!faketime_environment(kFriday)) GTEST_SKIP() << "libfaketime is not installed";
@@ -307,12 +405,7 @@ TEST_F(Terminal, MissingHostLeavesItsMessageOnABlackScreen) {
 TEST_F(Terminal, MissingMessageBaseWritesOverTheGrid) {
   dir_.remove("TSTHOST.DMS");
   Pane pane = run({}, "xterm", {}, {80, 26});
-  std::vector<Span> spans = frame_spans();
-  spans.push_back({0, 0, kTitleLine, kWhite, kRed});
-  spans.push_back({3, 0, "  TSTHOST.DMS not found!", kLightGrey, kBlack});
-  spans.push_back({3, 24, glyph_range(kGridMiddle, 24, 56), kBlue, kBlack});
-  spans.push_back({8, 16, std::string(48, ' '), kWhite, kCyan});
-  expect_spans(pane, spans);
+  expect_spans(pane, missing_base_spans());
   expect_reason_line(pane, 24, "TSTHOST.DMS", "No such file or directory");
 }
 

@@ -335,7 +335,7 @@ const SafetyCase kCases[] = {
      false,
      {{"sub/REPORT.TXT", std::string(kExpanded)}},
      nullptr,
-     "(found as sub/REPORT.TXT): replaced whole"},
+     "(found as sub/REPORT.TXT): made as a new file"},
     // Root replaces a file of the runner's: owner, group, mode and attributes stay.
     {"RootKeepsTheOwnerGroupModeAndAttributes",
      Needs::root,
@@ -426,7 +426,7 @@ const SafetyCase kCases[] = {
      false,
      {},
      "The file is read-only",
-     "replaced whole",
+     "made as a new file",
      "MADE.TXT"},
     // A directory holds the output's name, in any case: nothing is made beside it.
     {"DirectoryHoldsTheOutputsName",

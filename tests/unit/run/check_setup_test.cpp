@@ -86,7 +86,7 @@ TEST_F(CheckSetupTest, CleanSetUpGivesZeroAndNamesEveryItemWithItsLine) {
            "personal mail ($P): \"DK1AB  OE1KLM\"\n",
            "tagline file   TAGLINES.TXT: 3 lines\n",
            "template       LUVIC.TXT: can be opened\n",
-           "output         TSTLUVIC.TXT: replaced whole by a new file",
+           "output         TSTLUVIC.TXT: made as a new file, synced",
            "All is in place",
        }) {
     EXPECT_NE(report().find(expected), std::string::npos) << expected << "\nin:\n" << report();
@@ -135,7 +135,8 @@ TEST_F(CheckSetupTest, BothNamesAfterTheCheckCountAsARunTakesThem) {
   files.add_file("A.TXT", dos_text({"$S"}));
   EXPECT_EQ(check({"--check", "-I:A.TXT", "-O:B.TXT"}), 0) << report();
   EXPECT_NE(report().find("template       A.TXT: can be opened\n"), std::string::npos) << report();
-  EXPECT_NE(report().find("output         B.TXT: replaced whole"), std::string::npos) << report();
+  EXPECT_NE(report().find("output         B.TXT: made as a new file"), std::string::npos)
+      << report();
 }
 
 // One broken set-up per line: what is changed, and a text the report must then hold.
@@ -281,6 +282,120 @@ const BrokenCase kBrokenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckSetupBrokenTest, ::testing::ValuesIn(kBrokenCases),
                          test_support::CaseName());
+
+// What a run does with the output: the words fit whether there is an old output or none.
+struct OutputCase {
+  const char* name;
+  std::function<void(FakeFileSystem&)> change;
+  std::vector<std::string_view> arguments;
+  const char* expected;
+};
+
+class CheckOutputTest : public CheckSetupTest, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(CheckOutputTest, SaysWhatARunDoesWithIt) {
+  GetParam().change(files);
+  check(GetParam().arguments);
+  EXPECT_NE(joined(report()).find(GetParam().expected), std::string::npos)
+      << GetParam().expected << "\nin:\n"
+      << report();
+}
+
+const OutputCase kOutputCases[] = {
+    {"NoOldOutputIsMadeAnew",
+     [](FakeFileSystem&) {},
+     {"--check"},
+     "TSTLUVIC.TXT: made as a new file, synced before it takes the name"},
+    {"OldOutputIsReplacedWhole",
+     [](FakeFileSystem& f) { f.add_file("TSTLUVIC.TXT", "old"); },
+     {"--check"},
+     "TSTLUVIC.TXT: replaced whole by a new file, synced before"},
+    {"RefusedOldOutputIsKept",
+     [](FakeFileSystem& f) {
+       f.add_file("TSTLUVIC.TXT", "old");
+       f.make_read_only("TSTLUVIC.TXT");
+     },
+     {"--check"},
+     "a run shows \"I/O error!...\" and keeps the old output"},
+    {"RefusedNewOutputWritesNothing",
+     [](FakeFileSystem&) {},
+     {"--check", "-O:NODIR\\X.TXT"},
+     "cannot be written (No such file or directory): a run shows \"I/O error!...\" and writes "
+     "nothing"},
+    // A directory in the output's place is no old output.
+    {"DirectoryInItsPlaceWritesNothing",
+     [](FakeFileSystem& f) { f.add_directory("TSTLUVIC.TXT"); },
+     {"--check"},
+     "a run shows \"I/O error!...\" and writes nothing"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckOutputTest, ::testing::ValuesIn(kOutputCases),
+                         test_support::CaseName());
+
+// The advice to look above the first warning is for a file moved by a line too many or too few,
+// not for a name's blanks, its line ends or its code page.
+struct ShiftCase {
+  const char* name;
+  std::vector<std::string> configuration;
+  bool advised;
+};
+
+class CheckShiftAdviceTest : public CheckSetupTest,
+                             public ::testing::WithParamInterface<ShiftCase> {};
+
+TEST_P(CheckShiftAdviceTest, IsGivenOnlyForSignsOfAShiftedFile) {
+  write_configuration(files, GetParam().configuration);
+  EXPECT_EQ(check(), 1) << report();
+  EXPECT_EQ(report().find("Look at the lines above the first warning") != std::string::npos,
+            GetParam().advised)
+      << report();
+}
+
+std::vector<std::string> ending_after(std::size_t lines) {
+  std::vector<std::string> kept = good_configuration();
+  kept.resize(lines);
+  return kept;
+}
+
+const ShiftCase kShiftCases[] = {
+    {"CommentAmongTheWeekdays", with_line(4, "# midweek"), true},
+    {"EmptyLineAmongTheMonths", with_line(13, ""), true},
+    {"MissingWeekdayLine", without_line(4), true},
+    {"TextEndingAmongTheMonths", ending_after(15), true},
+    {"BlanksAroundAMonthName", with_line_changed(12, "March "), false},
+    {"Utf8MonthName", with_line_changed(12, "M\xC3\xA4rz"), false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckShiftAdviceTest, ::testing::ValuesIn(kShiftCases),
+                         test_support::CaseName());
+
+TEST_F(CheckSetupTest, LineFeedLineEndsGetNoShiftAdvice) {
+  std::string text;
+  for (const std::string& line : good_configuration()) text += line + "\n";
+  files.add_file("LUVIC.CFG", text);
+  EXPECT_EQ(check(), 1) << report();
+  EXPECT_EQ(report().find("Look at the lines above"), std::string::npos) << report();
+}
+
+// Where nothing of a host is found, one line says where a working set-up is; where a host's files
+// are, copying the examples in would overwrite them, and no such line comes.
+TEST_F(CheckSetupTest, EmptyDirectoryIsPointedAtTheExamples) {
+  const std::string line =
+      "\nNo set-up here: a working one to start from is in /usr/share/doc/luvic/examples.\n";
+  FakeFileSystem empty;
+  EXPECT_EQ(check_setup(std::vector<std::string_view>{"--check"}, empty), 1);
+  EXPECT_NE(empty.standard_output().find(line), std::string::npos) << empty.standard_output();
+  EXPECT_EQ(test_support::lines_wider_than(empty.standard_output(), 80),
+            std::vector<std::string>{});
+  for (const char* name : {"LUVIC.CFG", "TSTHOST.EXE", "TSTHOST.DMS"}) {
+    FakeFileSystem host;
+    host.add_file(name, files.file(name).value());
+    EXPECT_EQ(check_setup(std::vector<std::string_view>{"--check"}, host), 1);
+    EXPECT_EQ(host.standard_output().find("No set-up here"), std::string::npos)
+        << name << ":\n"
+        << host.standard_output();
+  }
+}
 
 // A read-only output is there, just not writable: the report says so, not that it is missing.
 TEST_F(CheckSetupTest, ReadOnlyOutputIsCalledReadOnly) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,12 +96,18 @@ TEST(HelpTest, PrintsTheHelpOnStandardOutputAndNeedsNoFile) {
                              "TSTHOST.EXE", "TSTHOST.DMS", "luvic(1)"}) {
       EXPECT_NE(out.find(part), std::string::npos) << part << " missing from:\n" << out;
     }
+    // What a start script may rely on.
+    for (const char* status : {"a run always exits 0", "exits 1 on a problem", "exits 2"}) {
+      EXPECT_NE(out.find(status), std::string::npos) << status << " missing from:\n" << out;
+    }
     for (const std::string& event : fake.files.events()) {
       EXPECT_NE(event.find("<stdout>"), std::string::npos) << event;
     }
     EXPECT_TRUE(fake.terminal.written.empty());
     EXPECT_TRUE(fake.errors.written.empty());
     EXPECT_EQ(test_support::lines_wider_than(out, 80), std::vector<std::string>{});
+    // Read whole on a terminal of 24 rows, the shell's next prompt on the last.
+    EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 23) << out;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.hpp"
+#include "support/case_name.hpp"
 #include "support/terminal_emulator.hpp"
 
 namespace luvic {
@@ -161,6 +162,110 @@ TEST_F(DisplayTest, ReasonLineFollowsThePictureOnATerminalAndOnAConsoleOfCells) 
       EXPECT_EQ(shown.cursor_row(), 2);
       EXPECT_EQ(shown.cursor_column(), 1);
     }
+  }
+}
+
+struct OwnRowCase {
+  const char* name;
+  int last_row;  // 1-based: the picture holds every row up to this one
+  TerminalSize size;
+  int paint_row;  // where the last paint leaves the cursor, at column 1
+  bool line_end;  // a line end follows the paint: the picture holds that row
+};
+
+class ReasonLineRows : public ::testing::TestWithParam<OwnRowCase> {};
+
+// On a terminal a failed run's reason line stands on rows of its own: on the row below the
+// picture, or where the picture fills the terminal after a line end that scrolls it a row, so
+// that no cell of the picture stays beside it. A run that ends well adds no line end.
+TEST_P(ReasonLineRows, StandOnRowsOfTheirOwn) {
+  const OwnRowCase& c = GetParam();
+  for (const bool failed : {true, false}) {
+    TextScreen screen;
+    Console console(screen, 7, {1, 1});
+    for (int row = 0; row < c.last_row; ++row) screen.cells[TextScreen::index(10, row)] = {'x', 7};
+    if (failed) {
+      console.log_reason({FileErrorKind::not_found, "No such file or directory", "/srv/A.DMS"});
+    }
+    FakeTerminal terminal;
+    terminal.is_present = true;
+    terminal.terminal_size = c.size;
+    FakeErrorStream errors;
+    Display(screen, console, terminal, errors).finish();
+    EXPECT_EQ(errors.written, failed ? "luvic: /srv/A.DMS: No such file or directory\n" : "");
+    std::string_view painted = terminal.written;
+    const bool line_end = painted.ends_with('\n');
+    EXPECT_EQ(line_end, failed && c.line_end) << "failed: " << failed;
+    if (line_end) painted.remove_suffix(1);
+    TerminalEmulator shown(c.size.rows, c.size.columns);
+    shown.feed(painted);
+    EXPECT_EQ(shown.problems(), std::vector<std::string>{});
+    EXPECT_EQ(shown.cursor_row(), c.paint_row);
+    EXPECT_EQ(shown.cursor_column(), 1);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Terminals, ReasonLineRows, ::testing::Values(
+    OwnRowCase{"RowBelowTheFooterIsFree", 24, {25, 80}, 25, false},
+    OwnRowCase{"PictureReachingTheLastRow", 25, {25, 80}, 25, true},
+    OwnRowCase{"TerminalOf24Rows", 24, {24, 80}, 24, true},
+    OwnRowCase{"TerminalOf17Rows", 24, {17, 80}, 17, true},
+    OwnRowCase{"TerminalOf40By10", 24, {10, 40}, 10, true},
+    OwnRowCase{"TallerTerminal", 25, {30, 80}, 26, false},
+    OwnRowCase{"PictureEndingHighUp", 3, {17, 80}, 4, false}),
+    test_support::CaseName());
+// clang-format on
+
+// Standard output on the terminal follows the picture: painted for the last time before the
+// text, with a row of its own for the text, and never again over it.
+TEST_F(DisplayTest, TextAfterThePictureIsNotPaintedOver) {
+  terminal_.is_present = true;
+  terminal_.terminal_size = {17, 80};
+  screen_.cells[TextScreen::index(0, 16)] = {'x', 7};  // on the terminal's last row
+  Display display(screen_, console_, terminal_, errors_);
+  display.end_picture_for_text();
+  const std::string before_text = terminal_.written;
+  ASSERT_TRUE(before_text.ends_with('\n')) << "the picture fills the terminal";
+  TerminalEmulator shown(17, 80);
+  shown.feed(std::string_view(before_text).substr(0, before_text.size() - 1));
+  EXPECT_EQ(shown.clears(), 1);
+  EXPECT_EQ(shown.cursor_row(), 17);
+  display.end_picture_for_text();
+  display.finish();
+  EXPECT_EQ(terminal_.written, before_text);
+  EXPECT_EQ(errors_.written, "");
+}
+
+// A text that failed after it began: the picture, now with its message, is painted again on a
+// cleared terminal, and the reason line stands below it.
+TEST_F(DisplayTest, PictureChangedAfterTheTextIsPaintedAgainOnAClearedTerminal) {
+  terminal_.is_present = true;
+  console_.message_line("  first");
+  Display display(screen_, console_, terminal_, errors_);
+  display.end_picture_for_text();
+  const std::size_t before_text = terminal_.written.size();
+  console_.message_line("\xFE  I/O error!...");
+  console_.log_reason({FileErrorKind::other, "Broken pipe", "standard output"});
+  display.finish();
+  TerminalEmulator shown(25, 80);
+  shown.feed(std::string_view(terminal_.written).substr(before_text));
+  EXPECT_EQ(shown.problems(), std::vector<std::string>{});
+  EXPECT_EQ(shown.clears(), 1);
+  EXPECT_EQ(shown.at(0, 1).glyph, "\u25A0");
+  EXPECT_EQ(shown.cursor_row(), 3);
+  EXPECT_EQ(errors_.written, "luvic: standard output: Broken pipe\n");
+}
+
+// Plain lines and a console of cells have no picture that a text could follow.
+TEST_F(DisplayTest, OnlyAPaintedTerminalEndsItsPictureForText) {
+  for (const bool cells : {false, true}) {
+    FakeTerminal terminal;
+    terminal.has_cell_console = cells;
+    Display display(screen_, console_, terminal, errors_);
+    display.end_picture_for_text();
+    EXPECT_EQ(terminal.written, "") << cells;
+    EXPECT_TRUE(terminal.cells.shown.empty()) << cells;
   }
 }
 

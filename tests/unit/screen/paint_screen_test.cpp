@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/cp437.hpp"
+#include "screen/below_picture.hpp"
 #include "support/case_name.hpp"
 #include "support/terminal_emulator.hpp"
 
@@ -227,6 +228,7 @@ struct BelowCase {
   int last_row;  // 1-based: the last row holding anything, 0 for none
   int terminal_rows;
   int cursor_row;  // where the prompt goes
+  bool fills;      // no row of the terminal is left below the picture
 };
 
 class BelowPicture : public ::testing::TestWithParam<BelowCase> {};
@@ -247,18 +249,19 @@ TEST_P(BelowPicture, TheLastPaintLeavesTheCursorUnderTheLastRowShown) {
   EXPECT_EQ(terminal.cursor_column(), 1);
   EXPECT_EQ(terminal.scrolls(), 0);
   EXPECT_TRUE(terminal.colours_are_default());
+  EXPECT_EQ(fills_terminal(screen, {c.terminal_rows, 80}, 0x07), c.fills);
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Rows, BelowPicture, ::testing::Values(
-    BelowCase{"FooterRowLeavesTheBottomRow", 24, 25, 25},
-    BelowCase{"BottomRowTakenStaysOnItWithoutScrolling", 25, 25, 25},
-    BelowCase{"ShorterTerminalKeepsItsTitleBarInView", 24, 24, 24},
-    BelowCase{"TerminalOf20RowsEndsOnItsLastRow", 20, 20, 20},
-    BelowCase{"RowsBeyondTheTerminalDoNotCount", 22, 20, 1},
-    BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26},
-    BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4},
-    BelowCase{"NothingShownGoesToTheTop", 0, 25, 1}),
+    BelowCase{"FooterRowLeavesTheBottomRow", 24, 25, 25, false},
+    BelowCase{"BottomRowTakenStaysOnItWithoutScrolling", 25, 25, 25, true},
+    BelowCase{"ShorterTerminalKeepsItsTitleBarInView", 24, 24, 24, true},
+    BelowCase{"TerminalOf20RowsEndsOnItsLastRow", 20, 20, 20, true},
+    BelowCase{"RowsBeyondTheTerminalDoNotCount", 22, 20, 1, false},
+    BelowCase{"TallerTerminalHasRoomBelow", 25, 40, 26, false},
+    BelowCase{"MessageHighUpKeepsThePromptThere", 3, 25, 4, false},
+    BelowCase{"NothingShownGoesToTheTop", 0, 25, 1, false}),
     test_support::CaseName());
 // clang-format on
 
