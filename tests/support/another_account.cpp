@@ -1,0 +1,146 @@
+// A child of the test's as another account, and the messages between the two.
+#include "support/another_account.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+namespace luvic::test_support {
+
+namespace {
+
+// A message on a pipe: its length as 8 bytes, then its bytes.
+bool write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void send_message(int fd, std::string_view message) {
+  const std::uint64_t size = message.size();
+  char header[8];
+  std::memcpy(header, &size, sizeof header);
+  if (!write_all(fd, header, sizeof header) || !write_all(fd, message.data(), message.size())) {
+    throw std::runtime_error("the other side of the line has gone");
+  }
+}
+
+// Reads `size` bytes before `deadline`; false at the pipe's end or when time ran out.
+bool read_all(int fd, char* into, std::size_t size,
+              std::chrono::steady_clock::time_point deadline) {
+  while (size > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd waiting{fd, POLLIN, 0};
+    const int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t n = ::read(fd, into, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    into += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::optional<std::string> receive_message(int fd, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  char header[8];
+  if (!read_all(fd, header, sizeof header, deadline)) return std::nullopt;
+  std::uint64_t size = 0;
+  std::memcpy(&size, header, sizeof header);
+  std::string message(size, '\0');
+  // A message begun arrives whole soon after.
+  if (!read_all(fd, message.data(), message.size(), deadline + std::chrono::seconds(5))) {
+    return std::nullopt;
+  }
+  return message;
+}
+
+}  // namespace
+
+bool become(const Account& who) {
+  return setgroups(who.groups.size(), who.groups.data()) == 0 && setgid(who.gid) == 0 &&
+         setuid(who.uid) == 0 && geteuid() == who.uid;
+}
+
+AccountProcess::AccountProcess(const Account& who, Body body) {
+  int down[2];
+  int up[2];
+  if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(down[1]);
+    close(up[0]);
+    if (!become(who)) _exit(126);
+    Line line(down[0], up[1]);
+    try {
+      body(line);
+    } catch (...) {
+      _exit(125);
+    }
+    _exit(0);
+  }
+  close(down[0]);
+  close(up[1]);
+  to_child_ = down[1];
+  from_child_ = up[0];
+}
+
+AccountProcess::~AccountProcess() {
+  if (to_child_ >= 0) close(to_child_);
+  if (from_child_ >= 0) close(from_child_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+void AccountProcess::send(std::string_view message) { send_message(to_child_, message); }
+
+std::optional<std::string> AccountProcess::receive(std::chrono::milliseconds limit) {
+  return receive_message(from_child_, limit);
+}
+
+int AccountProcess::wait() {
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void AccountProcess::Line::send(std::string_view message) { send_message(out_, message); }
+
+std::optional<std::string> AccountProcess::Line::receive(std::chrono::milliseconds limit) {
+  return receive_message(in_, limit);
+}
+
+std::string run_as(const Account& who, const std::function<std::string()>& step) {
+  AccountProcess child(who, [&](AccountProcess::Line& line) { line.send(step()); });
+  std::string answer = child.receive().value_or("");
+  child.wait();
+  return answer;
+}
+
+}  // namespace luvic::test_support
