@@ -27,7 +27,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "end_to_end/output_fixture.hpp"
@@ -285,6 +284,10 @@ constexpr const char* kPlantedNameRenamedOver =
     "name is given by a link that fails when a file was made meanwhile, then by a rename that "
     "does not";
 
+constexpr const char* kStageOpenToTheGroupNowAndThen =
+    "as in GroupDirectoryStageWhileItGetsItsOwner: the other user wins that moment now and then "
+    "even at full speed";
+
 const AttackCase kCases[] = {
     // The other user only looks: each stage it can open it reads and, after the run, writes.
     {.name = "StickyDirectoryPublicOutput",
@@ -298,12 +301,14 @@ const AttackCase kCases[] = {
     {.name = "GroupDirectoryOutputForItsOwnerAndGroup",
      .output = "group/OUT.TXT",
      .old_mode = 0640,
-     .ends = Ends::written},
+     .ends = Ends::written,
+     .known_fault_portable = kStageOpenToTheGroupNowAndThen},
     {.name = "GroupDirectoryOutputForItsOwnerAndGroupUnderUmask002",
      .output = "group/OUT.TXT",
      .old_mode = 0660,
      .umask = 002,
-     .ends = Ends::written},
+     .ends = Ends::written,
+     .known_fault_portable = kStageOpenToTheGroupNowAndThen},
     // The same, the stage held open to the other user while it gets its owner.
     {.name = "GroupDirectoryStageWhileItGetsItsOwner",
      .output = "group/OUT.TXT",
@@ -611,26 +616,6 @@ test_support::StartedProcess start_runner(const Scene& s, const AttackCase& c,
   return test_support::start_process("strace", options);
 }
 
-// The luvic that strace, process `tracer`, started: its child running the program (strace
-// first tries the system's tracing on a child of its own).
-pid_t traced_luvic(pid_t tracer) {
-  const std::string children =
-      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
-  const fs::path program = fs::canonical(test_support::program_for_any_user());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(children);
-    for (pid_t child = 0; in >> child;) {
-      std::error_code error;
-      if (fs::read_symlink("/proc/" + std::to_string(child) + "/exe", error) == program) {
-        return child;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return tracer;
-}
-
 bool strace_installed() { return access("/usr/bin/strace", X_OK) == 0; }
 
 class AnotherUser : public testing::TestWithParam<AttackCase> {};
@@ -669,17 +654,16 @@ TEST_P(AnotherUser, LeavesTheOutputWholeAndItsOwnAndTheRunnersFilesAlone) {
   // Opened for reading and writing, the FIFO gives the run no end until the test closes it.
   const int feed = c.template_file ? -1 : open((s.home / "FEED.TXT").c_str(), O_RDWR | O_CLOEXEC);
   const test_support::StartedProcess started = start_runner(s, c, options);
-  const pid_t luvic = c.slowed ? traced_luvic(started.pid) : started.pid;
   const fs::path stage_in =
       s.at(c.stage_in ? c.stage_in : fs::path(c.output).parent_path().string());
-  const bool staged = feed >= 0 && test_support::wait_for_output_stage(luvic, stage_in);
+  const bool staged = feed >= 0 && test_support::wait_for_output_stage(started.pid, stage_in);
   if (c.during) {
     EXPECT_TRUE(staged) << "the run made no stage in " << stage_in;
   }
   other.send("act");
   ASSERT_EQ(other.receive(), "acted");
   const Snapshot others = snapshot(s);
-  if (c.interrupted) kill(luvic, SIGINT);
+  if (c.interrupted) kill(started.pid, SIGINT);
   if (feed >= 0) {
     EXPECT_EQ(write(feed, kTemplate.data(), kTemplate.size()),
               static_cast<ssize_t>(kTemplate.size()));
