@@ -72,12 +72,14 @@ std::optional<std::string> receive_message(int fd, std::chrono::milliseconds lim
   return message;
 }
 
-}  // namespace
-
+// Makes the calling process `who` for good (groups, then gid, then uid); false when the system
+// refuses (the caller is not root).
 bool become(const Account& who) {
   return setgroups(who.groups.size(), who.groups.data()) == 0 && setgid(who.gid) == 0 &&
          setuid(who.uid) == 0 && geteuid() == who.uid;
 }
+
+}  // namespace
 
 AccountProcess::AccountProcess(const Account& who, Body body) {
   int down[2];
@@ -134,13 +136,6 @@ void AccountProcess::Line::send(std::string_view message) { send_message(out_, m
 
 std::optional<std::string> AccountProcess::Line::receive(std::chrono::milliseconds limit) {
   return receive_message(in_, limit);
-}
-
-std::string run_as(const Account& who, const std::function<std::string()>& step) {
-  AccountProcess child(who, [&](AccountProcess::Line& line) { line.send(step()); });
-  std::string answer = child.receive().value_or("");
-  child.wait();
-  return answer;
 }
 
 }  // namespace luvic::test_support

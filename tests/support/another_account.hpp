@@ -20,10 +20,6 @@ struct Account {
   std::vector<gid_t> groups{};  // supplementary groups
 };
 
-// Makes the calling process `who` for good (groups, then gid, then uid); false when the system
-// refuses (the caller is not root).
-bool become(const Account& who);
-
 // A child running as another account, and the line between it and the test: whole messages,
 // any bytes, each way.
 class AccountProcess {
@@ -67,9 +63,5 @@ class AccountProcess {
   int to_child_ = -1;
   int from_child_ = -1;
 };
-
-// Runs `step` as `who` in a child of its own and gives back what it returned; "" when the child
-// could not become `who` or ended without an answer.
-std::string run_as(const Account& who, const std::function<std::string()>& step);
 
 }  // namespace luvic::test_support

@@ -284,10 +284,6 @@ constexpr const char* kPlantedNameRenamedOver =
     "name is given by a link that fails when a file was made meanwhile, then by a rename that "
     "does not";
 
-constexpr const char* kStageOpenToTheGroupNowAndThen =
-    "as in GroupDirectoryStageWhileItGetsItsOwner: the other user wins that moment now and then "
-    "even at full speed";
-
 const AttackCase kCases[] = {
     // The other user only looks: each stage it can open it reads and, after the run, writes.
     {.name = "StickyDirectoryPublicOutput",
@@ -298,18 +294,9 @@ const AttackCase kCases[] = {
      .output = "sticky/OUT.TXT",
      .old_mode = 0600,
      .ends = Ends::written},
-    {.name = "GroupDirectoryOutputForItsOwnerAndGroup",
-     .output = "group/OUT.TXT",
-     .old_mode = 0640,
-     .ends = Ends::written,
-     .known_fault_portable = kStageOpenToTheGroupNowAndThen},
-    {.name = "GroupDirectoryOutputForItsOwnerAndGroupUnderUmask002",
-     .output = "group/OUT.TXT",
-     .old_mode = 0660,
-     .umask = 002,
-     .ends = Ends::written,
-     .known_fault_portable = kStageOpenToTheGroupNowAndThen},
-    // The same, the stage held open to the other user while it gets its owner.
+    // In the setgid directory, an output for its owner and the owner's group: the stage is held
+    // open to the other user while it gets its owner (made at full speed, the other user wins
+    // that moment only now and then).
     {.name = "GroupDirectoryStageWhileItGetsItsOwner",
      .output = "group/OUT.TXT",
      .old_mode = 0640,
