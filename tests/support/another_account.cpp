@@ -1,10 +1,10 @@
 // A child of the test's as another account, and the messages between the two.
 #include "support/another_account.hpp"
 
-#include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +17,11 @@ namespace luvic::test_support {
 
 namespace {
 
-// A message on a pipe: its length as 8 bytes, then its bytes.
+// A message on the line: its length as 8 bytes, then its bytes. A side that has gone is no
+// SIGPIPE for the other.
 bool write_all(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
+    const ssize_t n = ::send(fd, bytes, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     bytes += n;
@@ -29,16 +30,14 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
-void send_message(int fd, std::string_view message) {
+bool send_message(int fd, std::string_view message) {
   const std::uint64_t size = message.size();
   char header[8];
   std::memcpy(header, &size, sizeof header);
-  if (!write_all(fd, header, sizeof header) || !write_all(fd, message.data(), message.size())) {
-    throw std::runtime_error("the other side of the line has gone");
-  }
+  return write_all(fd, header, sizeof header) && write_all(fd, message.data(), message.size());
 }
 
-// Reads `size` bytes before `deadline`; false at the pipe's end or when time ran out.
+// Reads `size` bytes before `deadline`; false at the line's end or when time ran out.
 bool read_all(int fd, char* into, std::size_t size,
               std::chrono::steady_clock::time_point deadline) {
   while (size > 0) {
@@ -82,18 +81,16 @@ bool become(const Account& who) {
 }  // namespace
 
 AccountProcess::AccountProcess(const Account& who, Body body) {
-  int down[2];
-  int up[2];
-  if (pipe2(down, O_CLOEXEC) != 0 || pipe2(up, O_CLOEXEC) != 0) {
-    throw std::runtime_error("pipe failed");
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    throw std::runtime_error("socketpair failed");
   }
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    close(down[1]);
-    close(up[0]);
+    close(ends[0]);
     if (!become(who)) _exit(126);
-    Line line(down[0], up[1]);
+    Line line(ends[1]);
     try {
       body(line);
     } catch (...) {
@@ -101,15 +98,12 @@ AccountProcess::AccountProcess(const Account& who, Body body) {
     }
     _exit(0);
   }
-  close(down[0]);
-  close(up[1]);
-  to_child_ = down[1];
-  from_child_ = up[0];
+  close(ends[1]);
+  line_ = ends[0];
 }
 
 AccountProcess::~AccountProcess() {
-  if (to_child_ >= 0) close(to_child_);
-  if (from_child_ >= 0) close(from_child_);
+  if (line_ >= 0) close(line_);
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
@@ -117,10 +111,10 @@ AccountProcess::~AccountProcess() {
   }
 }
 
-void AccountProcess::send(std::string_view message) { send_message(to_child_, message); }
+bool AccountProcess::send(std::string_view message) { return send_message(line_, message); }
 
 std::optional<std::string> AccountProcess::receive(std::chrono::milliseconds limit) {
-  return receive_message(from_child_, limit);
+  return receive_message(line_, limit);
 }
 
 int AccountProcess::wait() {
@@ -132,10 +126,10 @@ int AccountProcess::wait() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-void AccountProcess::Line::send(std::string_view message) { send_message(out_, message); }
+bool AccountProcess::Line::send(std::string_view message) { return send_message(fd_, message); }
 
 std::optional<std::string> AccountProcess::Line::receive(std::chrono::milliseconds limit) {
-  return receive_message(in_, limit);
+  return receive_message(fd_, limit);
 }
 
 }  // namespace luvic::test_support

@@ -36,8 +36,8 @@ class AccountProcess {
   AccountProcess(const AccountProcess&) = delete;
   AccountProcess& operator=(const AccountProcess&) = delete;
 
-  // A message to the child.
-  void send(std::string_view message);
+  // A message to the child; false when it has gone.
+  bool send(std::string_view message);
   // The child's next message; none when it ended without one or `limit` passed.
   std::optional<std::string> receive(std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Waits for the child's end: its exit status, or 128 + the signal that ended it.
@@ -46,22 +46,21 @@ class AccountProcess {
   // The child's end of the line.
   class Line {
    public:
-    Line(int in, int out) : in_(in), out_(out) {}
-    void send(std::string_view message);
+    explicit Line(int fd) : fd_(fd) {}
+    // A message to the test; false when it has gone.
+    bool send(std::string_view message);
     // The test's next message, waiting at most `limit`; none when it did not come.
     std::optional<std::string> receive(std::chrono::milliseconds limit);
     // Readable when a message from the test is waiting: for a child that also polls others.
-    int descriptor() const { return in_; }
+    int descriptor() const { return fd_; }
 
    private:
-    int in_;
-    int out_;
+    int fd_;
   };
 
  private:
   pid_t pid_ = -1;
-  int to_child_ = -1;
-  int from_child_ = -1;
+  int line_ = -1;  // a socket: no SIGPIPE when the child has gone
 };
 
 }  // namespace luvic::test_support

@@ -600,6 +600,9 @@ test_support::StartedProcess start_runner(const Scene& s, const AttackCase& c,
   options.arguments = std::move(arguments);
   options.directory = s.home.path();
   options.environment = test_support::luvic_environment(options.environment);
+  // A sanitized build's leak check cannot work under a tracer.
+  std::string& asan = options.environment["ASAN_OPTIONS"];
+  asan += (asan.empty() ? "" : ":") + std::string("detect_leaks=0");
   return test_support::start_process("strace", options);
 }
 
@@ -648,7 +651,8 @@ TEST_P(AnotherUser, LeavesTheOutputWholeAndItsOwnAndTheRunnersFilesAlone) {
     EXPECT_TRUE(staged) << "the run made no stage in " << stage_in;
   }
   other.send("act");
-  ASSERT_EQ(other.receive(), "acted");
+  // On a step that failed the run still gets its template, and ends.
+  EXPECT_EQ(other.receive(), "acted");
   const Snapshot others = snapshot(s);
   if (c.interrupted) kill(started.pid, SIGINT);
   if (feed >= 0) {
