@@ -247,7 +247,8 @@ struct AttackCase {
   mode_t umask = 022;
   // A template of the runner's there (from the shared directory) instead of the fed FIFO.
   const char* template_file = nullptr;
-  const char* stage_in = nullptr;      // where the stage is: the output's directory unless given
+  const char* stage_in = nullptr;  // where the stage is (from the shared directory, or absolute):
+                                   // the output's directory unless given
   const char* output_after = nullptr;  // where the runner's output is then: `output` unless given
   bool interrupted = false;            // the run gets SIGINT instead of the rest of its template
   // The run's calls that give a file its owner or mode each held back a while (strace): a file
@@ -404,6 +405,18 @@ const AttackCase kCases[] = {
      .known_fault =
          "the new output is linked in by its path, looked up again after the wait: the swapped "
          "directory puts it in the other user's directory, over that user's file"},
+    // Written in place (a second link), its directory swapped the same way.
+    {.name = "InPlaceOutputsDirectorySwappedForALink",
+     .output = "group/sub/OUT.TXT",
+     .old_mode = 0644,
+     .prepare =
+         [](const Scene& s) {
+           fs::create_hard_link(s.at("group/sub/OUT.TXT"), s.at("group/sub/COPY.TXT"));
+         },
+     .before = [](const Scene& s) { plant_file(s, "other/OUT.TXT"); },
+     .during = swap_directory,
+     .stage_in = "/tmp",
+     .output_after = "group/sub.moved/OUT.TXT"},
     // The runner's own files under names of the stages' form.
     {.name = "TemplateNamedLikeAStage",
      .output = "own/OUT.TXT",
@@ -428,8 +441,20 @@ const AttackCase kCases[] = {
      .ends = Ends::written,
      .known_fault = "the stale-stage sweep removes any file of the runner's named like a stage "
                     "that it can lock: here the old output, which the other user renamed so"},
-    // The file made through the runner's dangling link, replaced by the other user's before the
-    // run is interrupted.
+    // The file made through the runner's dangling link, replaced by the other user's while the
+    // run waits, or before it is interrupted.
+    {.name = "MadeFileReplacedWhileTheRunWaits",
+     .output = "own/LINK.TXT",
+     .old_mode = std::nullopt,
+     .prepare = [](const Scene& s) { runner_link(s, s.at("group/NEW.TXT"), "own/LINK.TXT"); },
+     .during =
+         [](const Scene& s) {
+           move(s, "group/NEW.TXT", "group/NEW.MOVED");
+           plant_file(s, "group/NEW.TXT");
+         },
+     .stage_in = "group",
+     .output_after = "group/NEW.TXT",
+     .left_by_other = "group/NEW.MOVED"},
     {.name = "MadeFileReplacedBeforeAnInterrupt",
      .output = "own/LINK.TXT",
      .old_mode = std::nullopt,
