@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,11 +55,38 @@ inline bool holds_output_stage(pid_t pid, const std::filesystem::path& directory
   return output_stage(pid, directory) != OutputStage::none;
 }
 
-// Waits up to five seconds for holds_output_stage.
+// Whether process `pid` has ended (a child not yet waited for shows as a zombie).
+inline bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const std::size_t after_name = line.rfind(')');
+  return after_name == std::string::npos || line.compare(after_name, 3, ") Z") == 0;
+}
+
+// Process `pid` and every process it started that runs still, as /proc shows them now.
+inline std::vector<pid_t> process_tree(pid_t pid) {
+  std::vector<pid_t> tree{pid};
+  for (std::size_t at = 0; at < tree.size(); ++at) {
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(tree[at]) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t child = 0; children >> child;) tree.push_back(child);
+    }
+  }
+  return tree;
+}
+
+// Waits up to five seconds for holds_output_stage of process `pid` or of one it started (the
+// program under a tracer or a wrapper); false at once when `pid` has ended.
 inline bool wait_for_output_stage(pid_t pid, const std::filesystem::path& directory) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (holds_output_stage(pid, directory)) return true;
+    for (const pid_t process : process_tree(pid)) {
+      if (holds_output_stage(process, directory)) return true;
+    }
+    if (process_ended(pid)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;

@@ -150,8 +150,8 @@ class ExecArrays {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (options.user &&
-      (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
+  if (options.user && (setgroups(options.groups.size(), options.groups.data()) != 0 ||
+                       setgid(*options.user) != 0 || setuid(*options.user) != 0)) {
     _exit(126);
   }
   if (options.file_size_limit) {

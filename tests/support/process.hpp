@@ -58,6 +58,8 @@ struct ProcessOptions {
   WhileRunning while_running{};  // run_process only
   // Run as this user and group (the test must be root); none: as the test.
   std::optional<uid_t> user{};
+  // With `user`: the supplementary groups it runs in (none unless given).
+  std::vector<gid_t> groups{};
   // Called in the child just before the program starts, its descriptors in place: to ignore a
   // signal, set a limit or close a descriptor. Only system calls: the test may have threads.
   std::function<void()> in_child{};
