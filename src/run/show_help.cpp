@@ -5,6 +5,22 @@
 
 namespace luvic {
 
+namespace {
+
+// The help's words that differ by system, chosen here and nowhere else: on Windows cmd passes a
+// "?" on as it is (a shell needs it quoted), and the manual is the text in the zip.
+struct HelpWording {
+  const char* usage_marker;  // as typed, padded to the options' column
+  const char* manual;
+};
+#ifdef _WIN32
+constexpr HelpWording kHelpWording{"?             ", "See luvic.txt beside luvic.exe."};
+#else
+constexpr HelpWording kHelpWording{"'?'           ", "See luvic(1)."};
+#endif
+
+}  // namespace
+
 std::string help_text() {
   return "Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]\n"
          "       luvic --check [-I:TEMPLATE] [-O:OUTPUT]\n"
@@ -15,7 +31,9 @@ std::string help_text() {
          "\n"
          "  -I:NAME       the template (default LUVIC.TXT); -I: alone: standard input\n"
          "  -O:NAME       the output (default TSTLUVIC.TXT); -O: alone: standard output\n"
-         "  '?'           show the usage screen, in the host's directory (LUVIC.CFG and\n"
+         "  " +
+         std::string(kHelpWording.usage_marker) +
+         "show the usage screen, in the host's directory (LUVIC.CFG and\n"
          "                TSTHOST.EXE are looked for first, as in a run)\n"
          "  --check       check the set-up here and write nothing; exit 1 on a problem\n"
          "  --version     print the version and exit\n"
@@ -37,7 +55,7 @@ std::string help_text() {
          "message base), the tagline file and the template.\n"
          "\n"
          "luvic " +
-         std::string(kVersion) + ". See luvic(1).\n";
+         std::string(kVersion) + ". " + kHelpWording.manual + "\n";
 }
 
 std::string unknown_option_text(std::string_view option) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/put_output.hpp"
+#include "platform/windows/console_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
 #include "platform/windows_name.hpp"
@@ -152,6 +153,8 @@ OutputPlan WindowsFileSystem::plan_output(std::string_view name) {
   }
   return plan_output_file(output_system_, name);
 }
+
+Opened<OutputFile> WindowsFileSystem::create_text_output() { return luvic::create_text_output(); }
 
 std::string WindowsFileSystem::locate(std::string_view name) {
   if (name.empty() || !usable_windows_name(name)) return std::string();

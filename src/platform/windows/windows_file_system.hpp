@@ -15,6 +15,8 @@ class WindowsFileSystem final : public FileSystem {
   Opened<InputFile> open_text(std::string_view name) override;
   Opened<RecordFile> open_records(std::string_view name) override;
   Opened<OutputFile> create_output(std::string_view name, FileIdentity template_file = {}) override;
+  // Text for people on a console as its characters, elsewhere in its code page with CR LF.
+  Opened<OutputFile> create_text_output() override;
   std::string locate(std::string_view name) override;
   OutputPlan plan_output(std::string_view name) override;
 

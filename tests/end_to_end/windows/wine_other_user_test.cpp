@@ -69,9 +69,10 @@ TEST_P(WineOtherUser, EndsAsTheSystemAllows) {
 
   EXPECT_EQ(run.exit_status, 0);
   const std::string& err = run.err;
-  EXPECT_EQ(err.substr(0, c.expected_err.size()), c.expected_err) << err;
+  const std::string expected_err = windows_text(c.expected_err);
+  EXPECT_EQ(err.substr(0, expected_err.size()), expected_err) << err;
   // One reason line follows an ending's lines, none a normal run.
-  EXPECT_EQ(err.size() > c.expected_err.size(), !c.expected_err.empty()) << err;
+  EXPECT_EQ(err.size() > expected_err.size(), !expected_err.empty()) << err;
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), c.expected_output);
   std::vector<std::string> names = dir.names();
   EXPECT_EQ(names, (std::vector<std::string>{"LUVIC.CFG", "LUVIC.TXT", "TAGLINES.TXT",

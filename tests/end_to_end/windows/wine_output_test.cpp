@@ -197,7 +197,7 @@ TEST_P(WineChangedOutput, ChangeDuringRunIsTheIoErrorOldFileUntouched) {
                                               .timeout = 30s});
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_TRUE(run.err.starts_with(kIoErrorLines)) << run.err;
+  EXPECT_TRUE(run.err.starts_with(windows_text(kIoErrorLines))) << run.err;
   EXPECT_NE(run.err.find("TSTLUVIC.TXT"), std::string::npos) << run.err;
   struct stat after {};
   ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &after), 0);

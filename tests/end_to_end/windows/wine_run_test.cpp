@@ -125,7 +125,7 @@ struct WineCase {
   const char* name;
   Setup setup;  // on the examples with kTemplate as LUVIC.TXT and kPrevious as TSTLUVIC.TXT
   std::vector<std::string> arguments;
-  std::string expected_err;  // the lines of the ending, as on Linux
+  std::string expected_err;  // the lines of the ending, as on Linux (in UTF-8, with LF)
   // The file the reason line after them is about, from the run directory or with its drive;
   // none: no reason line.
   const char* reason_about = nullptr;
@@ -308,7 +308,7 @@ void expect_reason_about(const ScratchDirectory& dir, std::string_view rest,
   std::replace(name.begin(), name.end(), '/', '\\');
   const std::string start = "luvic: " + name + ": ";
   EXPECT_TRUE(upper(std::string(rest)).starts_with(upper(start)) &&
-              rest.size() > start.size() + 1 && rest.ends_with("\n") &&
+              rest.size() > start.size() + 2 && rest.ends_with("\r\n") &&
               std::count(rest.begin(), rest.end(), '\n') == 1)
       << "no line \"" << start << "...\" after the ending's lines:\n"
       << rest;
@@ -326,11 +326,11 @@ TEST_P(WineRun, EndsWithItsPlainLinesAndItsFiles) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(run.timed_out);
   const std::string& err = run.err;
-  EXPECT_EQ(err.substr(0, c.expected_err.size()), c.expected_err) << err;
-  const std::string rest =
-      err.size() > c.expected_err.size() ? err.substr(c.expected_err.size()) : "";
+  const std::string expected_err = windows_text(c.expected_err);
+  EXPECT_EQ(err.substr(0, expected_err.size()), expected_err) << err;
+  const std::string rest = err.size() > expected_err.size() ? err.substr(expected_err.size()) : "";
   if (c.reason_about) {
-    expect_reason_about(dir, rest, c.reason_about);
+    expect_reason_about(dir, rest, windows_text(c.reason_about));
   } else {
     EXPECT_EQ(rest, "");
   }
