@@ -47,6 +47,14 @@ const OtherUserCase kCases[] = {
     {"FileTheUserMayNotWriteIsNotReplaced",
      [](const ScratchDirectory& dir) { chmod(dir.path().c_str(), 0777); }, kIoErrorLines,
      kPrevious},
+    // A shared sticky folder lets the user make a stage but not rename another's file: each
+    // failed replace leaves nothing behind (Wine's ReplaceFileW makes an rfXXXX.tmp first).
+    {"OthersFileInAStickyFolderIsNotReplacedAndNothingIsLeft",
+     [](const ScratchDirectory& dir) {
+       chmod(dir.path().c_str(), 01777);
+       chmod((dir / "TSTLUVIC.TXT").c_str(), 0666);
+     },
+     kIoErrorLines, kPrevious},
     // Refused by the system counts as missing.
     {"UnreadableConfigEndsAsMissing",
      [](const ScratchDirectory& dir) { unreadable(dir, "LUVIC.CFG"); },
