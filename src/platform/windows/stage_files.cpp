@@ -34,6 +34,11 @@ constexpr auto kLongestWait = std::chrono::milliseconds(320);
 // exclusively then; it is touched just before, and only one left alone for longer is stale.
 constexpr std::uint64_t kStaleAge = 60ULL * 10'000'000ULL;  // in 100 ns
 
+// The old output's attributes its replacement keeps; read-only is refused before, and a new
+// file is to be archived.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
 // Shared for deleting only, so that the interrupt handler can remove it while it is open.
 constexpr DWORD kStageSharing = FILE_SHARE_DELETE;
 
@@ -108,9 +113,18 @@ class WindowsStage final : public Stage {
     }
   }
 
-  // ReplaceFileW carries the old file's attributes and security over to the new one itself; a
-  // new output gets what a new file in its folder gets.
-  FileError keep_metadata(const OutputTarget&) override { return {}; }
+  // ReplaceFileW carries the old file's security over to the new one itself; its attributes
+  // (hidden, system, not indexed) are given to the stage first, as Wine's ReplaceFileW carries
+  // none. A new output gets what a new file in its folder gets.
+  FileError keep_metadata(const OutputTarget& target) override {
+    if (!target.facts.exists) return {};
+    FILE_BASIC_INFO basic{};  // times of 0: left as they are
+    basic.FileAttributes = (target.stamp.mode & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(file_.handle(), FileBasicInfo, &basic, sizeof basic)) {
+      return last_error();
+    }
+    return {};
+  }
 
   // Over the old file with ReplaceFileW, or moved to the name where there is none, written
   // through; whole paths, as Wine takes no others. Tried again while another program holds the

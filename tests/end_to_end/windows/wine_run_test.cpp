@@ -28,7 +28,8 @@ using Setup = std::function<void(const ScratchDirectory&)>;
 Files tree(const ScratchDirectory& dir) {
   Files entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
-    const std::string name = fs::relative(entry.path(), dir.path()).string();
+    // Lexically: a link is listed under its own name, not the one it leads to.
+    const std::string name = entry.path().lexically_relative(dir.path()).string();
     if (entry.is_directory()) {
       entries[name + "/"] = "";
     } else {
@@ -95,6 +96,35 @@ Setup read_only(std::string name) {
     ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", "+r", name});
     EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
     EXPECT_FALSE(writable(dir / name)) << "attrib +r left " << name << " writable";
+  };
+}
+
+// The DOS attributes `attrib` shows for `name` (the letters before its path).
+std::string attributes_of(const ScratchDirectory& dir, const std::string& name) {
+  ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", name});
+  EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
+  std::string letters = attrib.out.substr(0, attrib.out.find("Z:"));
+  std::erase(letters, ' ');
+  return letters;
+}
+
+// The system and hidden attributes as Windows programs set them; Wine keeps the first.
+Setup hidden_and_system(std::string name) {
+  return [name](const ScratchDirectory& dir) {
+    ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", "+h", "+s", name});
+    EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
+    EXPECT_NE(attributes_of(dir, name).find('S'), std::string::npos) << "attrib +s did not hold";
+  };
+}
+
+// `name` made a link to `target`, a file or folder elsewhere (what Windows' mklink makes is a
+// link Wine keeps as such), with what `name` held.
+Setup linked(std::string name, std::string target) {
+  return [name, target](const ScratchDirectory& dir) {
+    fs::create_directories((dir / target).parent_path());
+    if (fs::exists(dir / name)) fs::rename(dir / name, dir / target);
+    fs::create_directory_symlink(fs::relative(dir / target, (dir / name).parent_path()),
+                                 dir / name);
   };
 }
 
@@ -270,6 +300,35 @@ const WineCase kCases[] = {
      "",
      nullptr,
      {{"TSTLUVIC.TXT", std::string(kRawExpanded)}}},
+    // The old output's attributes stay with its name.
+    {"SystemAndHiddenAttributesAreKept",
+     hidden_and_system("TSTLUVIC.TXT"),
+     {},
+     "",
+     nullptr,
+     kNewOutput,
+     "",
+     {},
+     [](const ScratchDirectory& dir) {
+       EXPECT_NE(attributes_of(dir, "TSTLUVIC.TXT").find('S'), std::string::npos);
+     }},
+    // A link (or junction) is followed: the file it leads to is replaced in its own folder, and
+    // the link stays.
+    {"OutputThatIsALinkReplacesTheFileItLeadsTo",
+     linked("TSTLUVIC.TXT", "REAL/NEWS.TXT"),
+     {},
+     "",
+     nullptr,
+     {{"REAL/NEWS.TXT", std::string(kExpanded)}, {"TSTLUVIC.TXT", std::string(kExpanded)}},
+     "",
+     {},
+     [](const ScratchDirectory& dir) { EXPECT_TRUE(fs::is_symlink(dir / "TSTLUVIC.TXT")); }},
+    {"OutputInALinkedFolderIsMadeInTheFolderItLeadsTo",
+     each({makes_directory("sub"), linked("JUNC", "sub")}),
+     {"-o:JUNC\\OUT.TXT"},
+     "",
+     nullptr,
+     {{"sub/OUT.TXT", std::string(kExpanded)}}},
     {"StandardOutputTakesTheOutput", kNothing, {"-o:"}, "", nullptr, {}, std::string(kExpanded)},
     {"StandardInputGivesTheTemplate",
      kNothing,
