@@ -65,14 +65,19 @@ unsigned text_code_page() {
 std::string text_in_code_page(std::string_view utf8, unsigned code_page) {
   const std::wstring text = with_windows_line_ends(wide_from_utf8(utf8));
   if (text.empty()) return {};
-  // Windows' own best fit: a glyph of code page 437 (U+263A, U+2192) becomes its byte (1, 26),
-  // which a console of that code page shows as the glyph again.
+  // No best fit: a glyph of a control byte (U+263A, U+2192) must not become that byte, which
+  // `type` would ring, stop at (26) or take for an escape; it becomes the code page's "?".
   const int size = static_cast<int>(text.size());
-  const int length =
-      WideCharToMultiByte(code_page, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int length =
+      WideCharToMultiByte(code_page, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) {
+    flags = 0;  // UTF-8 and a few others take no flags
+    length = WideCharToMultiByte(code_page, flags, text.data(), size, nullptr, 0, nullptr, nullptr);
+  }
   if (length <= 0) return utf8_from_wide(text);
   std::string bytes(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(code_page, 0, text.data(), size, bytes.data(), length, nullptr, nullptr);
+  WideCharToMultiByte(code_page, flags, text.data(), size, bytes.data(), length, nullptr, nullptr);
   return bytes;
 }
 

@@ -16,7 +16,7 @@ namespace luvic {
 unsigned text_code_page();
 
 // `utf8` (lines ending in LF) in `code_page` with CR LF line ends; a character the code page
-// lacks becomes its nearest one there, as Windows' conversion has it (else its "?").
+// lacks as a printable one becomes its "?", never a look-alike letter or a control byte.
 std::string text_in_code_page(std::string_view utf8, unsigned code_page);
 
 // Writes `utf8` to `handle`: to a console as its characters (WriteConsoleW), to anything else as

@@ -185,7 +185,7 @@ ProcessResult run_wine(const ScratchDirectory& directory, std::vector<std::strin
 
 std::string windows_text(std::string_view utf8) {
   static const std::map<std::string_view, char> kCodePage437 = {
-      {"\u00E4", '\x84'}, {"\u00F6", '\x94'}, {"\u2192", '\x1A'}, {"\u25A0", '\xFE'}};
+      {"\u00E4", '\x84'}, {"\u00F6", '\x94'}, {"\u2192", '?'}, {"\u25A0", '\xFE'}};
   std::string text;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto byte = static_cast<unsigned char>(utf8[i]);

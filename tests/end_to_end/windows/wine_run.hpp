@@ -25,8 +25,8 @@ ProcessResult run_windows_luvic(const ScratchDirectory& directory,
                                 const ProcessOptions& options = {});
 
 // What Wine's luvic.exe writes for people into a file or pipe, for the program's UTF-8 text: in
-// the code page Wine gives it there (437), with CR LF line ends. Only the characters the tests
-// use are known; another fails the test.
+// the code page Wine gives it there (437), with CR LF line ends; a glyph of a control byte (the
+// arrow of 26) as "?". Only the characters the tests use are known; another fails the test.
 std::string windows_text(std::string_view utf8);
 
 // luvic.exe with `arguments` as a command for a terminal (Wine gives it a console there), and the
