@@ -68,6 +68,10 @@ const TextCase kTextCases[] = {
     {"CheckShowsCodePageLetters",
      {"--check"},
      {"\"M\u00E4rz\"", "\"keine pers\u00F6nliche Post\""}},
+    // A name with a character code page 437 lacks is named as typed in the reason line.
+    {"NameWithoutCodePageCharacterShownAsTyped",
+     {"-i:\u0141\u00F3D\u017A.TXT"},
+     {"\u0141\u00F3D\u017A.TXT: "}},
     // The help names the manual that comes with luvic.exe, and "?" as cmd takes it.
     {"HelpSpeaksOfWindows",
      {"--help"},
@@ -84,8 +88,10 @@ TEST_P(WineConsoleText, ShowsTheTextAsCharacters) {
     EXPECT_NE(shown.find(line), std::string::npos) << "no \"" << line << "\" in:\n" << shown;
   }
   EXPECT_EQ(shown.find("luvic(1)"), std::string::npos) << shown;
-  // UTF-8 bytes taken for code page 437 characters: what a console shows for "\u00E4" so.
-  EXPECT_EQ(shown.find("\u251C"), std::string::npos) << shown;
+  // UTF-8 bytes taken for code page 437 characters: what a console shows for "\u00E4" and
+  // "\u00F6" so.
+  EXPECT_EQ(shown.find("\u251C\u00F1"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("\u251C\u2562"), std::string::npos) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WineConsoleText, testing::ValuesIn(kTextCases),

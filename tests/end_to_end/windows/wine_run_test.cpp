@@ -251,8 +251,9 @@ const WineCase kCases[] = {
      {"-i:m\xC3\xA4rz.txt"},
      "Inputfile  : M\xC3\xA4RZ.TXT NOT found!!!\n",
      "M\xC3\xA4RZ.TXT"},
-    // A character code page 437 lacks (here Ł, €, Ж typed as UTF-8) makes a name no file can have,
-    // shown as the substitute's glyph: never a "?", the usage marker and a wildcard.
+    // A character code page 437 lacks (here Ł, €, Ж typed as UTF-8) makes a name no file can have:
+    // never a "?" (the usage marker, a wildcard) or a look-alike. The reason line names it as
+    // typed, which code page 437 in a pipe shows with its "?" (a console shows it whole).
     {"NameWithoutCodePageCharacterInTheFirstArgumentIsNoUsage",
      kNothing,
      {"-o:\xE2\x82\xAC.txt"},
