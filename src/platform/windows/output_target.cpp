@@ -87,6 +87,23 @@ std::wstring final_path(HANDLE file) {
   return path;
 }
 
+// Whether the file `spelled` (in `directory`, open as `file`) is a link to another: its final
+// path is not its folder's final path with its own name. A linked folder on the way, a mapped or
+// substituted drive lead both alike, and leave the name as it is.
+bool is_link_elsewhere(const std::wstring& followed, const std::wstring& spelled,
+                       const std::wstring& directory) {
+  OwnedHandle folder(CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
+                                 kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr));
+  if (!folder) return false;
+  std::wstring expected = final_path(folder.get());
+  if (expected.empty()) return false;
+  if (!expected.ends_with(L'\\')) expected += L'\\';
+  expected += spelled.substr(directory.size());
+  return CompareStringOrdinal(expected.data(), static_cast<int>(expected.size()), followed.data(),
+                              static_cast<int>(followed.size()), TRUE) != CSTR_EQUAL;
+}
+
 OutputTarget standard_output_target() {
   OutputTarget target;
   target.descriptor = 1;
@@ -192,7 +209,7 @@ static OutputTarget examine_once(std::string_view name) {
   // A link or a junction on the way leads to the file the run replaces: the stage is made in
   // that file's folder and takes its name, and the link stays a link, as links are on Linux.
   if (const std::wstring followed = facts.regular ? final_path(file.get()) : std::wstring();
-      !followed.empty()) {
+      !followed.empty() && is_link_elsewhere(followed, spelled, directory)) {
     set_paths(target, followed, directory_of(followed));
   }
   const std::wstring written = wide_target_path(target.path);
