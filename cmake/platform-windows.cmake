@@ -3,6 +3,8 @@
 # library are linked in.
 add_library(luvic_windows STATIC
   src/platform/windows/wide_text.cpp
+  src/platform/windows/console_text.cpp
+  src/platform/windows/typed_names.cpp
   src/platform/windows/windows_error.cpp
   src/platform/windows/windows_handles.cpp
   src/platform/windows/windows_file_system.cpp

@@ -127,6 +127,10 @@ class FileSystem {
   // output that is the template).
   virtual Opened<OutputFile> create_output(std::string_view name,
                                            FileIdentity template_file = {}) = 0;
+  // Standard output for text for people (the help, a check's report): UTF-8 lines ending in LF,
+  // shown as the system shows text, where that differs from the output's own bytes (a Windows
+  // console's characters and code page). By default standard output as create_output("") opens it.
+  virtual Opened<OutputFile> create_text_output() { return create_output(""); }
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
   virtual std::string locate(std::string_view name) = 0;
   // How create_output(name) would put the output in place, without creating or changing

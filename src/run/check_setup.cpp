@@ -358,7 +358,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
     }
   }
 
-  Opened<OutputFile> out = files.create_output("");
+  Opened<OutputFile> out = files.create_text_output();
   const bool written = out && out->write(report.text()) && out->commit();
   return written && all_in_place ? 0 : 1;
 }

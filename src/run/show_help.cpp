@@ -6,6 +6,21 @@
 
 namespace luvic {
 
+namespace {
+
+// How "?" is typed differs by system: cmd passes it on as it is, a shell needs it quoted. The
+// manual's place is where_to_look's.
+struct HelpWording {
+  const char* usage_marker;  // as typed, padded to the options' column
+};
+#ifdef _WIN32
+constexpr HelpWording kHelpWording{"?            "};
+#else
+constexpr HelpWording kHelpWording{"'?'          "};
+#endif
+
+}  // namespace
+
 std::string help_text() {
   return "Usage: luvic [-I:TEMPLATE] [-O:OUTPUT]\n"
          "       luvic --check [-I:TEMPLATE] [-O:OUTPUT]\n"
@@ -15,7 +30,9 @@ std::string help_text() {
          "\n"
          "  -I:NAME      the template (default LUVIC.TXT); -I: alone: standard input\n"
          "  -O:NAME      the output (default TSTLUVIC.TXT); -O: alone: standard output\n"
-         "  '?'          show the usage screen (in the host's directory only)\n"
+         "  " +
+         std::string(kHelpWording.usage_marker) +
+         "show the usage screen (in the host's directory only)\n"
          "  --check      check the set-up here and write nothing; exits 1 on a problem\n"
          "  --version    print the version and exit\n"
          "  -h, --help   print this help and exit\n"
@@ -29,8 +46,7 @@ std::string help_text() {
          "  $S  a tagline picked at random\n"
          "\n"
          "luvic " +
-         std::string(kVersion) +
-         ". The names a run takes and the files it reads: " + std::string(kManualName) + ".\n";
+         std::string(kVersion) + ". " + std::string(kManualPointer) + "\n";
 }
 
 std::string unknown_option_text(std::string_view option) {

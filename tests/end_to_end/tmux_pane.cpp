@@ -133,9 +133,23 @@ Pane parse_pane(std::string_view captured) {
 
 bool TmuxSession::available() { return access(kTmux, X_OK) == 0; }
 
+namespace {
+
+TmuxSession::Command luvic_command(const std::vector<std::string>& arguments) {
+  TmuxSession::Command command{{luvic_program()}};
+  command.words.insert(command.words.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+}  // namespace
+
 TmuxSession::TmuxSession(const ScratchDirectory& directory,
                          const std::vector<std::string>& arguments, const std::string& term,
                          const Environment& environment, PaneSize size)
+    : TmuxSession(directory, luvic_command(arguments), term, environment, size) {}
+
+TmuxSession::TmuxSession(const ScratchDirectory& directory, const Command& program,
+                         const std::string& term, const Environment& environment, PaneSize size)
     : socket_((scratch_ / "tmux.socket").string()) {
   Environment settings = luvic_environment(environment);
   settings["TERM"] = term;
@@ -144,8 +158,7 @@ TmuxSession::TmuxSession(const ScratchDirectory& directory,
   for (const auto& [name, value] : settings) {
     command += " " + shell_quoted(name + "=" + value);
   }
-  command += " " + shell_quoted(luvic_program());
-  for (const std::string& argument : arguments) command += " " + shell_quoted(argument);
+  for (const std::string& word : program.words) command += " " + shell_quoted(word);
   command += "; echo $? > " + shell_quoted((scratch_ / "status").string());
   command += "; printf '\\033]2;" + std::string(kEndedTitle) + "\\033\\\\'; exec sleep 120";
 

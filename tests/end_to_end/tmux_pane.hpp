@@ -56,6 +56,12 @@ class TmuxSession {
   // (added to base_environment()), in a pane of `size`.
   TmuxSession(const ScratchDirectory& directory, const std::vector<std::string>& arguments,
               const std::string& term, const Environment& environment = {}, PaneSize size = {});
+  // Starts `command` (a program, then its arguments) in luvic's place, as above.
+  struct Command {
+    std::vector<std::string> words;
+  };
+  TmuxSession(const ScratchDirectory& directory, const Command& command, const std::string& term,
+              const Environment& environment = {}, PaneSize size = {});
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -16,14 +16,13 @@
 
 namespace {
 
-// The arguments after the program's own name, each as code page 437 bytes, as the host's world
-// passes them; a character that has no such byte becomes one no name can hold.
-std::vector<std::string> command_line_arguments() {
-  std::vector<std::string> arguments;
+// The arguments after the program's own name, as typed.
+std::vector<std::wstring> typed_arguments() {
+  std::vector<std::wstring> arguments;
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(luvic::cp437_from_wide(words[i]));
+  for (int i = 1; i < count; ++i) arguments.emplace_back(words[i]);
   LocalFree(words);
   return arguments;
 }
@@ -36,10 +35,16 @@ int main() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   luvic::install_interrupt_cleanup();
   try {
-    const std::vector<std::string> words = command_line_arguments();
+    luvic::WindowsPlatform windows;
+    // Each as code page 437 bytes, as the host's world passes them; a character that has no such
+    // byte becomes one no name can hold, and the typed text is kept to show such a name.
+    std::vector<std::string> words;
+    for (const std::wstring& typed : typed_arguments()) {
+      words.push_back(luvic::cp437_from_wide(typed));
+      windows.files.remember_typed_argument(typed);
+    }
     std::vector<std::string_view> arguments(words.begin(), words.end());
 
-    luvic::WindowsPlatform windows;
     luvic::Platform platform = windows.platform();
     return luvic::run_mode(arguments, platform);
   } catch (const std::bad_alloc&) {

@@ -65,6 +65,45 @@ std::uint64_t sid_number(PSID sid) {
   return hash;
 }
 
+// The file an open handle is, links and junctions followed, as a path of the usual form; empty
+// when the system cannot tell.
+std::wstring final_path(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, path.data(), MAX_PATH, VOLUME_NAME_DOS);
+  if (length >= MAX_PATH) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(file, path.data(), length + 1, VOLUME_NAME_DOS);
+  }
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  // "\\?\C:\..." and "\\?\UNC\server\..." as people write them, where that form can hold it.
+  if (path.size() < MAX_PATH && path.starts_with(L"\\\\?\\UNC\\")) {
+    return L"\\\\" + path.substr(8);
+  }
+  if (path.size() < MAX_PATH + 4 && path.starts_with(L"\\\\?\\") && path.size() > 6 &&
+      path[5] == L':') {
+    return path.substr(4);
+  }
+  return path;
+}
+
+// Whether the file `spelled` (in `directory`, open as `file`) is a link to another: its final
+// path is not its folder's final path with its own name. A linked folder on the way, a mapped or
+// substituted drive lead both alike, and leave the name as it is.
+bool is_link_elsewhere(const std::wstring& followed, const std::wstring& spelled,
+                       const std::wstring& directory) {
+  OwnedHandle folder(CreateFileW(directory.empty() ? L"." : directory.c_str(), FILE_READ_ATTRIBUTES,
+                                 kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                 nullptr));
+  if (!folder) return false;
+  std::wstring expected = final_path(folder.get());
+  if (expected.empty()) return false;
+  if (!expected.ends_with(L'\\')) expected += L'\\';
+  expected += spelled.substr(directory.size());
+  return CompareStringOrdinal(expected.data(), static_cast<int>(expected.size()), followed.data(),
+                              static_cast<int>(followed.size()), TRUE) != CSTR_EQUAL;
+}
+
 OutputTarget standard_output_target() {
   OutputTarget target;
   target.descriptor = 1;
@@ -167,13 +206,20 @@ static OutputTarget examine_once(std::string_view name) {
     return target;
   }
   facts.regular = GetFileType(file.get()) == FILE_TYPE_DISK;
+  // A link or a junction on the way leads to the file the run replaces: the stage is made in
+  // that file's folder and takes its name, and the link stays a link, as links are on Linux.
+  if (const std::wstring followed = facts.regular ? final_path(file.get()) : std::wstring();
+      !followed.empty() && is_link_elsewhere(followed, spelled, directory)) {
+    set_paths(target, followed, directory_of(followed));
+  }
+  const std::wstring written = wide_target_path(target.path);
   target.stamp = stamp_of(file.get());
   facts.links = static_cast<unsigned long>(target.stamp.links > 0 ? target.stamp.links : 1);
   if (facts.write_bits) {
     // Opening for writing changes nothing, and tells what the file's permissions and its volume
     // say. Another program holding the file is no answer yet: the commit waits for it.
     OwnedHandle writer(
-        CreateFileW(spelled.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+        CreateFileW(written.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     const DWORD error = writer ? ERROR_SUCCESS : GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) {
       facts.lookup = {FileErrorKind::moved, "The file was replaced meanwhile"};

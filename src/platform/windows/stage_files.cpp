@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "platform/temporary_file_name.hpp"
@@ -22,9 +24,20 @@ namespace {
 // How long the stage waits to take its name while other programs (another run putting the same
 // output in place, a virus scanner, an indexer) hold the old file: as long as a lock is waited for.
 constexpr auto kSharingPatience = std::chrono::seconds(10);
+// A refusal that is no sharing (access denied, the old file missing) lasts only a moment when it
+// is another run's replace: not waited for as long.
+constexpr auto kRefusalPatience = std::chrono::seconds(1);
+// The waits between tries, doubled up to the longest: few tries when the old file stays held.
+constexpr auto kFirstWait = std::chrono::milliseconds(20);
+constexpr auto kLongestWait = std::chrono::milliseconds(320);
 // A stage is closed for the moment ReplaceFileW takes it, so that another run could open it
 // exclusively then; it is touched just before, and only one left alone for longer is stale.
 constexpr std::uint64_t kStaleAge = 60ULL * 10'000'000ULL;  // in 100 ns
+
+// The old output's attributes its replacement keeps; read-only is refused before, and a new
+// file is to be archived.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // Shared for deleting only, so that the interrupt handler can remove it while it is open.
 constexpr DWORD kStageSharing = FILE_SHARE_DELETE;
@@ -34,6 +47,42 @@ std::wstring stage_name(const std::wstring& directory) {
   static std::uint64_t state = 0;
   if (state == 0) state = windows_random_seed() ^ 0x9E3779B97F4A7C15ULL;
   return directory + wide_from_cp437(temporary_file_name(state));
+}
+
+// The empty files named rf*.tmp in `folder` (through its separator): Wine's ReplaceFileW makes
+// one there (GetTempFileNameW) before it moves the old file, and keeps it when that move fails.
+std::set<std::wstring> empty_replace_leftovers(const std::wstring& folder) {
+  std::set<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"rf*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const bool empty = found.nFileSizeLow == 0 && found.nFileSizeHigh == 0;
+    if (empty && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      names.insert(found.cFileName);
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// Removes what a failed ReplaceFileW left: an empty rf*.tmp that was not there before the call
+// (`before`), and that nobody holds open, so that no try adds a file to the output's folder.
+void remove_replace_leftovers(const std::wstring& folder, const std::set<std::wstring>& before) {
+  for (const std::wstring& name : empty_replace_leftovers(folder)) {
+    if (before.contains(name)) continue;
+    HANDLE left = CreateFileW((folder + name).c_str(), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (left == INVALID_HANDLE_VALUE) continue;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(left, &size) || size.QuadPart != 0) {
+      // Filled since it was listed: another program's file after all, kept.
+      FILE_DISPOSITION_INFO keep{FALSE};
+      SetFileInformationByHandle(left, FileDispositionInfo, &keep, sizeof keep);
+    }
+    CloseHandle(left);
+  }
 }
 
 bool is_stage_name(std::wstring_view name) {
@@ -64,26 +113,36 @@ class WindowsStage final : public Stage {
     }
   }
 
-  // ReplaceFileW carries the old file's attributes and security over to the new one itself; a
-  // new output gets what a new file in its folder gets.
-  FileError keep_metadata(const OutputTarget&) override { return {}; }
+  // ReplaceFileW carries the old file's security over to the new one itself; its attributes
+  // (hidden, system, not indexed) are given to the stage first, as Wine's ReplaceFileW carries
+  // none. A new output gets what a new file in its folder gets.
+  FileError keep_metadata(const OutputTarget& target) override {
+    if (!target.facts.exists) return {};
+    FILE_BASIC_INFO basic{};  // times of 0: left as they are
+    basic.FileAttributes = (target.stamp.mode & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    if (!SetFileInformationByHandle(file_.handle(), FileBasicInfo, &basic, sizeof basic)) {
+      return last_error();
+    }
+    return {};
+  }
 
   // Over the old file with ReplaceFileW, or moved to the name where there is none, written
   // through; whole paths, as Wine takes no others. Tried again while another program holds the
   // old file.
   FileError take_name(const OutputTarget& target) override {
     const std::wstring output = full_path(wide_target_path(target.path));
-    const auto deadline = std::chrono::steady_clock::now() + kSharingPatience;
+    const auto start = std::chrono::steady_clock::now();
+    auto wait = kFirstWait;
     for (;;) {
       touch();
       if (FileError closed = file_.close(); closed.failed()) return closed;
       const DWORD error = put(output, target.facts.exists);
       if (error == ERROR_SUCCESS) return {};
       if (!sharing_error(error)) return error_from_code(error);
-      if (std::chrono::steady_clock::now() >= deadline) {
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) {
-          return error_from_code(error);
-        }
+      const bool shared = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+      if (std::chrono::steady_clock::now() - start >=
+          (shared ? kSharingPatience : kRefusalPatience)) {
+        if (!shared) return error_from_code(error);
         return {FileErrorKind::busy, "Held open by another program for too long"};
       }
       // Held open again while it waits, so that no other run takes it for a dead one's.
@@ -91,7 +150,8 @@ class WindowsStage final : public Stage {
                                  nullptr, OPEN_EXISTING, 0, nullptr);
       if (again == INVALID_HANDLE_VALUE) return error_from_code(error);
       file_.reopened(again);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(wait);
+      wait = std::min(wait * 2, kLongestWait);
     }
   }
 
@@ -106,11 +166,20 @@ class WindowsStage final : public Stage {
 
   DWORD put(const std::wstring& output, bool over_old_file) {
     InterruptsHeld held;
-    const BOOL done =
-        over_old_file ? ReplaceFileW(output.c_str(), name_.c_str(), nullptr, 0, nullptr, nullptr)
-                      : MoveFileExW(name_.c_str(), output.c_str(),
-                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!done) return GetLastError();
+    if (!over_old_file) {
+      if (!MoveFileExW(name_.c_str(), output.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return GetLastError();
+      }
+    } else {
+      const std::wstring folder = directory_of(output);
+      const std::set<std::wstring> before = empty_replace_leftovers(folder);
+      if (!ReplaceFileW(output.c_str(), name_.c_str(), nullptr, 0, nullptr, nullptr)) {
+        const DWORD error = GetLastError();
+        remove_replace_leftovers(folder, before);
+        return error;
+      }
+    }
     name_.clear();
     set_pending_temporary(nullptr);
     return ERROR_SUCCESS;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/put_output.hpp"
+#include "platform/windows/console_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
 #include "platform/windows_name.hpp"
@@ -20,18 +21,9 @@ struct OpenedFile {
   FileError error;
 };
 
-// A name Windows would take for another file than the one meant (a stream), or that holds a
-// character it cannot: refused here as the invalid name it is, before the system sees it.
-FileError invalid_name(std::string_view name) {
-  return about(error_from_code(ERROR_INVALID_NAME), wide_path(name));
-}
-
+// An existing file opened for reading; the name is one usable_windows_name takes.
 OpenedFile open_for_reading(std::string_view name) {
   OpenedFile opened;
-  if (!usable_windows_name(name)) {
-    opened.error = invalid_name(name);
-    return opened;
-  }
   const std::wstring path = wide_path(name);
   opened.handle = OwnedHandle(CreateFileW(
       path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -118,10 +110,16 @@ class WindowsRecordFile final : public RecordFile {
 
 }  // namespace
 
+// Refused before the system sees it, as the invalid name it is.
+FileError WindowsFileSystem::invalid_name(std::string_view name) const {
+  return about(error_from_code(ERROR_INVALID_NAME), typed_.path_of(name));
+}
+
 Opened<InputFile> WindowsFileSystem::open_text(std::string_view name) {
   if (name.empty()) {
     return std::make_unique<WindowsInputFile>(standard_input(), false, "standard input");
   }
+  if (!usable_windows_name(name)) return invalid_name(name);
   OpenedFile opened = open_for_reading(name);
   if (!opened.handle) return opened.error;
   return std::make_unique<WindowsInputFile>(opened.handle.release(), true,
@@ -129,6 +127,7 @@ Opened<InputFile> WindowsFileSystem::open_text(std::string_view name) {
 }
 
 Opened<RecordFile> WindowsFileSystem::open_records(std::string_view name) {
+  if (!usable_windows_name(name)) return invalid_name(name);
   OpenedFile opened = open_for_reading(name);
   if (!opened.handle) return opened.error;
   LARGE_INTEGER size{};
@@ -152,6 +151,8 @@ OutputPlan WindowsFileSystem::plan_output(std::string_view name) {
   }
   return plan_output_file(output_system_, name);
 }
+
+Opened<OutputFile> WindowsFileSystem::create_text_output() { return luvic::create_text_output(); }
 
 std::string WindowsFileSystem::locate(std::string_view name) {
   if (name.empty() || !usable_windows_name(name)) return std::string();

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/console_cells.hpp"
+#include "platform/windows/console_text.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
-#include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_handles.hpp"
 
 namespace luvic {
@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kScreenColumns = 80;
 constexpr int kScreenRows = 25;
-
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode);
-}
 
 }  // namespace
 
@@ -42,6 +37,7 @@ WindowsTerminal::WindowsTerminal() {
   buffer_rows_ = info.dwSize.Y;
   rows_ = std::min(info.srWindow.Bottom - info.srWindow.Top + 1, buffer_rows_ - top_);
   columns_ = buffer_columns_ - left_;
+  colours_ = info.wAttributes;
 }
 
 WindowsTerminal::~WindowsTerminal() {
@@ -70,6 +66,7 @@ void WindowsTerminal::show(std::span<const std::uint8_t> cells, int column, int 
   const int columns = std::min(kScreenColumns, buffer_columns_ - left_);
   const int rows = std::min(kScreenRows, buffer_rows_ - top_);
   if (columns <= 0 || rows <= 0) return;
+  if (!cleared_) clear_window();
   const std::vector<ConsoleCell> shown = console_cells(cells, columns, rows);
   std::vector<CHAR_INFO> buffer(shown.size());
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -88,27 +85,37 @@ void WindowsTerminal::show(std::span<const std::uint8_t> cells, int column, int 
   SetConsoleCursorPosition(console_, {static_cast<SHORT>(x), static_cast<SHORT>(y)});
 }
 
+// Every row the window shows, from its left edge to the buffer's right one: a console wider or
+// taller than the picture keeps no old text beside or below it, as a cleared terminal keeps none.
+void WindowsTerminal::clear_window() {
+  cleared_ = true;
+  const DWORD length = static_cast<DWORD>(buffer_columns_ - left_);
+  for (int row = 0; row < rows_; ++row) {
+    const COORD from{left_, static_cast<SHORT>(top_ + row)};
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(console_, L' ', length, from, &done);
+    FillConsoleOutputAttribute(console_, colours_, length, from, &done);
+  }
+}
+
 void WindowsTerminal::bell() {
   if (console_ == nullptr) return;
   DWORD written = 0;
   WriteConsoleW(console_, L"\a", 1, &written, nullptr);
 }
 
+// A console shows characters, not bytes of some code page: the UTF-8 lines go as its text, and
+// elsewhere (a file, a pipe) in the console's code page with CR LF, as `type` shows them.
 void WindowsErrorStream::write(std::string_view bytes) {
   HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  // A console shows characters, not bytes of some code page: the UTF-8 lines go as text.
-  if (is_console(handle)) {
-    const std::wstring text = wide_from_utf8(bytes);
-    DWORD written = 0;
-    WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  write_all(handle, bytes);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  write_text(handle, bytes);
 }
 
+// Written as bytes by the handler, which may not convert: in the code page a console shows too.
 void WindowsErrorStream::set_interrupt_text(std::string_view bytes) {
-  luvic::set_interrupt_text(InterruptTextFor::error_stream, GetStdHandle(STD_ERROR_HANDLE), bytes);
+  luvic::set_interrupt_text(InterruptTextFor::error_stream, GetStdHandle(STD_ERROR_HANDLE),
+                            text_in_code_page(bytes, text_code_page()));
 }
 
 }  // namespace luvic

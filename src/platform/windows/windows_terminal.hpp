@@ -28,20 +28,25 @@ class WindowsTerminal final : public Terminal, public CellConsole {
   // attribute of the cell under it.
   ConsoleStart start() override;
   // The cells from the visible window's top-left as it was at the start, clipped to the
-  // console's buffer, in one write; then the console's cursor, which may stand below the 25th
+  // console's buffer, in one write (the first time after blanking all the window shows, in the
+  // console's colours); then the console's cursor, which may stand below the 25th
   // row, within the window.
   void show(std::span<const std::uint8_t> cells, int column, int row) override;
   // What the console does for BEL.
   void bell() override;
 
  private:
+  void clear_window();
+
   void* console_ = nullptr;  // the screen buffer's handle, or null
   short left_ = 0;           // the visible window's top-left in the buffer, at the start
   short top_ = 0;
   short buffer_columns_ = 0;
   short buffer_rows_ = 0;
-  int rows_ = 0;     // the visible window's, from its top on, within the buffer
-  int columns_ = 0;  // the buffer's, from the window's left on
+  int rows_ = 0;                // the visible window's, from its top on, within the buffer
+  int columns_ = 0;             // the buffer's, from the window's left on
+  unsigned short colours_ = 7;  // the console's own, which blanked cells take
+  bool cleared_ = false;
 };
 
 class WindowsErrorStream final : public ErrorStream {

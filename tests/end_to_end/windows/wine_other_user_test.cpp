@@ -47,6 +47,14 @@ const OtherUserCase kCases[] = {
     {"FileTheUserMayNotWriteIsNotReplaced",
      [](const ScratchDirectory& dir) { chmod(dir.path().c_str(), 0777); }, kIoErrorLines,
      kPrevious},
+    // A shared sticky folder lets the user make a stage but not rename another's file: each
+    // failed replace leaves nothing behind (Wine's ReplaceFileW makes an rfXXXX.tmp first).
+    {"OthersFileInAStickyFolderIsNotReplacedAndNothingIsLeft",
+     [](const ScratchDirectory& dir) {
+       chmod(dir.path().c_str(), 01777);
+       chmod((dir / "TSTLUVIC.TXT").c_str(), 0666);
+     },
+     kIoErrorLines, kPrevious},
     // Refused by the system counts as missing.
     {"UnreadableConfigEndsAsMissing",
      [](const ScratchDirectory& dir) { unreadable(dir, "LUVIC.CFG"); },
@@ -69,9 +77,10 @@ TEST_P(WineOtherUser, EndsAsTheSystemAllows) {
 
   EXPECT_EQ(run.exit_status, 0);
   const std::string& err = run.err;
-  EXPECT_EQ(err.substr(0, c.expected_err.size()), c.expected_err) << err;
+  const std::string expected_err = windows_text(c.expected_err);
+  EXPECT_EQ(err.substr(0, expected_err.size()), expected_err) << err;
   // One reason line follows an ending's lines, none a normal run.
-  EXPECT_EQ(err.size() > c.expected_err.size(), !c.expected_err.empty()) << err;
+  EXPECT_EQ(err.size() > expected_err.size(), !expected_err.empty()) << err;
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), c.expected_output);
   std::vector<std::string> names = dir.names();
   EXPECT_EQ(names, (std::vector<std::string>{"LUVIC.CFG", "LUVIC.TXT", "TAGLINES.TXT",

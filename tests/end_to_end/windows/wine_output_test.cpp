@@ -197,7 +197,7 @@ TEST_P(WineChangedOutput, ChangeDuringRunIsTheIoErrorOldFileUntouched) {
                                               .timeout = 30s});
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_TRUE(run.err.starts_with(kIoErrorLines)) << run.err;
+  EXPECT_TRUE(run.err.starts_with(windows_text(kIoErrorLines))) << run.err;
   EXPECT_NE(run.err.find("TSTLUVIC.TXT"), std::string::npos) << run.err;
   struct stat after {};
   ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &after), 0);
@@ -208,6 +208,31 @@ TEST_P(WineChangedOutput, ChangeDuringRunIsTheIoErrorOldFileUntouched) {
 
 INSTANTIATE_TEST_SUITE_P(UnderWine, WineChangedOutput, testing::ValuesIn(kChangeCases),
                          test_support::CaseName());
+
+// The manual's line that sets up the examples to try: over a folder that is there already (a
+// host's), it copies nothing; into a new one, every example. (Wine's cmd runs what follows "&&"
+// after a failed mkdir too: the "if" guards.)
+TEST_F(WineOutput, ManualsSetUpLineCopiesOnlyIntoAFolderItMade) {
+  ScratchDirectory dir = prepared();
+  fs::create_directories(dir / "examples");
+  for (const char* name : {"LUVIC.CFG", "LUVIC.TXT", "TSTHOST.DMS", "TSTHOST.EXE"}) {
+    fs::copy_file(dir / name, dir / "examples" / name);
+  }
+  fs::create_directory(dir / "HOST");
+  dir.write("HOST/TSTHOST.EXE", "MZ the host itself");
+  dir.write("HOST/TSTHOST.DMS", "the host's own messages");
+  const std::string line = "if not exist %1 (mkdir %1 && copy examples\\*.* %1\\)";
+  dir.write("SETUP.BAT", "@echo off\r\n" + line + "\r\n");
+
+  ProcessResult over_host = run_wine(dir, {"cmd", "/c", "SETUP.BAT", "HOST"});
+  ProcessResult into_new = run_wine(dir, {"cmd", "/c", "SETUP.BAT", "TRY"});
+
+  EXPECT_EQ(dir.read("HOST/TSTHOST.EXE"), "MZ the host itself") << over_host.out;
+  EXPECT_EQ(dir.read("HOST/TSTHOST.DMS"), "the host's own messages");
+  EXPECT_FALSE(dir.exists("HOST/LUVIC.CFG"));
+  EXPECT_EQ(dir.read("TRY/TSTHOST.DMS"), dir.read("TSTHOST.DMS")) << into_new.out << into_new.err;
+  EXPECT_TRUE(dir.exists("TRY/LUVIC.CFG"));
+}
 
 }  // namespace
 }  // namespace luvic::e2e

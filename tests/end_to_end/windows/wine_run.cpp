@@ -183,6 +183,42 @@ ProcessResult run_wine(const ScratchDirectory& directory, std::vector<std::strin
   return wine_process(prefix, wine_command(), std::move(command), directory.path(), options);
 }
 
+std::string windows_text(std::string_view utf8) {
+  static const std::map<std::string_view, char> kCodePage437 = {
+      {"\u00E4", '\x84'}, {"\u00F6", '\x94'}, {"\u2192", '?'}, {"\u25A0", '\xFE'}};
+  std::string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x80) {
+      if (byte == '\n') text += '\r';
+      text += utf8[i++];
+      continue;
+    }
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    const auto found = kCodePage437.find(utf8.substr(i, length));
+    if (found == kCodePage437.end()) {
+      ADD_FAILURE() << "windows_text knows no code page 437 byte for " << utf8.substr(i, length);
+      text += '?';
+    } else {
+      text += found->second;
+    }
+    i += length;
+  }
+  return text;
+}
+
+std::vector<std::string> windows_luvic_command(const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{wine_command(), *windows_program()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
+Environment wine_settings() {
+  Environment environment = wine_environment({});
+  environment["WINEPREFIX"] = wine_prefix();
+  return environment;
+}
+
 ProcessResult run_windows_luvic(const ScratchDirectory& directory, const ProcessOptions& options) {
   std::vector<std::string> command{options.user ? other_user_wine(*options.user).program()
                                                 : *windows_program()};

@@ -28,7 +28,8 @@ using Setup = std::function<void(const ScratchDirectory&)>;
 Files tree(const ScratchDirectory& dir) {
   Files entries;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
-    const std::string name = fs::relative(entry.path(), dir.path()).string();
+    // Lexically: a link is listed under its own name, not the one it leads to.
+    const std::string name = entry.path().lexically_relative(dir.path()).string();
     if (entry.is_directory()) {
       entries[name + "/"] = "";
     } else {
@@ -98,6 +99,35 @@ Setup read_only(std::string name) {
   };
 }
 
+// The DOS attributes `attrib` shows for `name` (the letters before its path).
+std::string attributes_of(const ScratchDirectory& dir, const std::string& name) {
+  ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", name});
+  EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
+  std::string letters = attrib.out.substr(0, attrib.out.find("Z:"));
+  std::erase(letters, ' ');
+  return letters;
+}
+
+// The system and hidden attributes as Windows programs set them; Wine keeps the first.
+Setup hidden_and_system(std::string name) {
+  return [name](const ScratchDirectory& dir) {
+    ProcessResult attrib = run_wine(dir, {"cmd", "/c", "attrib", "+h", "+s", name});
+    EXPECT_EQ(attrib.exit_status, 0) << attrib.err;
+    EXPECT_NE(attributes_of(dir, name).find('S'), std::string::npos) << "attrib +s did not hold";
+  };
+}
+
+// `name` made a link to `target`, a file or folder elsewhere (what Windows' mklink makes is a
+// link Wine keeps as such), with what `name` held.
+Setup linked(std::string name, std::string target) {
+  return [name, target](const ScratchDirectory& dir) {
+    fs::create_directories((dir / target).parent_path());
+    if (fs::exists(dir / name)) fs::rename(dir / name, dir / target);
+    fs::create_directory_symlink(fs::relative(dir / target, (dir / name).parent_path()),
+                                 dir / name);
+  };
+}
+
 // A template larger than any one buffer, and its expansion: a file emptied early would lose lines.
 std::string many_lines(std::string_view end) {
   std::string lines;
@@ -125,7 +155,7 @@ struct WineCase {
   const char* name;
   Setup setup;  // on the examples with kTemplate as LUVIC.TXT and kPrevious as TSTLUVIC.TXT
   std::vector<std::string> arguments;
-  std::string expected_err;  // the lines of the ending, as on Linux
+  std::string expected_err;  // the lines of the ending, as on Linux (in UTF-8, with LF)
   // The file the reason line after them is about, from the run directory or with its drive;
   // none: no reason line.
   const char* reason_about = nullptr;
@@ -221,8 +251,9 @@ const WineCase kCases[] = {
      {"-i:m\xC3\xA4rz.txt"},
      "Inputfile  : M\xC3\xA4RZ.TXT NOT found!!!\n",
      "M\xC3\xA4RZ.TXT"},
-    // A character code page 437 lacks (here Ł, €, Ж typed as UTF-8) makes a name no file can have,
-    // shown as the substitute's glyph: never a "?", the usage marker and a wildcard.
+    // A character code page 437 lacks (here Ł, €, Ж typed as UTF-8) makes a name no file can have:
+    // never a "?" (the usage marker, a wildcard) or a look-alike. The reason line names it as
+    // typed, which code page 437 in a pipe shows with its "?" (a console shows it whole).
     {"NameWithoutCodePageCharacterInTheFirstArgumentIsNoUsage",
      kNothing,
      {"-o:\xE2\x82\xAC.txt"},
@@ -270,6 +301,35 @@ const WineCase kCases[] = {
      "",
      nullptr,
      {{"TSTLUVIC.TXT", std::string(kRawExpanded)}}},
+    // The old output's attributes stay with its name.
+    {"SystemAndHiddenAttributesAreKept",
+     hidden_and_system("TSTLUVIC.TXT"),
+     {},
+     "",
+     nullptr,
+     kNewOutput,
+     "",
+     {},
+     [](const ScratchDirectory& dir) {
+       EXPECT_NE(attributes_of(dir, "TSTLUVIC.TXT").find('S'), std::string::npos);
+     }},
+    // A link (or junction) is followed: the file it leads to is replaced in its own folder, and
+    // the link stays.
+    {"OutputThatIsALinkReplacesTheFileItLeadsTo",
+     linked("TSTLUVIC.TXT", "REAL/NEWS.TXT"),
+     {},
+     "",
+     nullptr,
+     {{"REAL/NEWS.TXT", std::string(kExpanded)}, {"TSTLUVIC.TXT", std::string(kExpanded)}},
+     "",
+     {},
+     [](const ScratchDirectory& dir) { EXPECT_TRUE(fs::is_symlink(dir / "TSTLUVIC.TXT")); }},
+    {"OutputInALinkedFolderIsMadeInTheFolderItLeadsTo",
+     each({makes_directory("sub"), linked("JUNC", "sub")}),
+     {"-o:JUNC\\OUT.TXT"},
+     "",
+     nullptr,
+     {{"sub/OUT.TXT", std::string(kExpanded)}}},
     {"StandardOutputTakesTheOutput", kNothing, {"-o:"}, "", nullptr, {}, std::string(kExpanded)},
     {"StandardInputGivesTheTemplate",
      kNothing,
@@ -308,7 +368,7 @@ void expect_reason_about(const ScratchDirectory& dir, std::string_view rest,
   std::replace(name.begin(), name.end(), '/', '\\');
   const std::string start = "luvic: " + name + ": ";
   EXPECT_TRUE(upper(std::string(rest)).starts_with(upper(start)) &&
-              rest.size() > start.size() + 1 && rest.ends_with("\n") &&
+              rest.size() > start.size() + 2 && rest.ends_with("\r\n") &&
               std::count(rest.begin(), rest.end(), '\n') == 1)
       << "no line \"" << start << "...\" after the ending's lines:\n"
       << rest;
@@ -326,11 +386,11 @@ TEST_P(WineRun, EndsWithItsPlainLinesAndItsFiles) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_FALSE(run.timed_out);
   const std::string& err = run.err;
-  EXPECT_EQ(err.substr(0, c.expected_err.size()), c.expected_err) << err;
-  const std::string rest =
-      err.size() > c.expected_err.size() ? err.substr(c.expected_err.size()) : "";
+  const std::string expected_err = windows_text(c.expected_err);
+  EXPECT_EQ(err.substr(0, expected_err.size()), expected_err) << err;
+  const std::string rest = err.size() > expected_err.size() ? err.substr(expected_err.size()) : "";
   if (c.reason_about) {
-    expect_reason_about(dir, rest, c.reason_about);
+    expect_reason_about(dir, rest, windows_text(c.reason_about));
   } else {
     EXPECT_EQ(rest, "");
   }
