@@ -104,7 +104,7 @@ class _Missing(Exception):
     """A directory on the way to a name is missing, or is no directory."""
 
 
-_MAGIC = re.compile(r"^/(?:proc/(self|thread-self|\d+)(?:/task/\d+)?/fd|dev/fd)/(\d+)$")
+_MAGIC = re.compile(r"^/(?:proc/(self|thread-self|\d+)(?:/task/\d+)?/fd|dev/fd)/(\d+)(/.*)?$")
 _STANDARD = {"/dev/stdin": 0, "/dev/stdout": 1, "/dev/stderr": 2}
 
 
@@ -231,7 +231,14 @@ class FileModel:
                     owner = self.processes.get(int(magic.group(1)), process)
                 fd = int(magic.group(2)) if magic else number
                 held = owner.fds.get(fd) if owner else None
-                if held is None or not follow:
+                if held is None:
+                    return None, None, None
+                if magic and magic.group(3):
+                    try:
+                        return self._walk(held[0].ino, magic.group(3)[1:].encode(), follow)
+                    except _Outside:
+                        return None, None, None
+                if not follow:
                     return None, None, None
                 return None, None, held[0].ino
             return None, None, None
@@ -239,9 +246,7 @@ class FileModel:
             start = process.cwd if process else None
         else:
             held = process.fds.get(dirfd)
-            if held is None:
-                raise ModelError(f"descriptor {dirfd} is not open")
-            start = held[0].ino
+            start = held[0].ino if held is not None else None
         try:
             return self._walk(start, path, follow)
         except _Outside:
@@ -290,11 +295,10 @@ class FileModel:
         return Process(fds, parent.cwd, parent.umask)
 
     def _fd(self, process, text):
-        fd = int_argument(text)
-        held = process.fds.get(fd)
-        if held is None:
-            raise ModelError(f"descriptor {fd} is not open in the model")
-        return held[0]
+        """The open file of a descriptor; one the model did not see opened (a pipe, a socket, an
+        event counter) leads outside it."""
+        held = process.fds.get(int_argument(text))
+        return held[0] if held is not None else OpenFile(None, 0)
 
     def _install(self, process, fd, open_file, cloexec):
         process.fds[fd] = [open_file, cloexec]
@@ -582,6 +586,8 @@ class FileModel:
         path = string_argument(call.args[1])
         return self._chmod(self.lookup(process, int_argument(call.args[0]), path)[2],
                            int_argument(call.args[2]))
+
+    _call_fchmodat2 = _call_fchmodat
 
     def _call_fchown(self, process, call):
         return self._chown(self._fd(process, call.args[0]).ino, int_argument(call.args[1]),
