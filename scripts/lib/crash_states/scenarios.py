@@ -59,39 +59,54 @@ def xattr_supported(path):
 
 
 def new_output(examples, root):
+    """No output yet."""
     host(root, examples)
 
+
 def replace(examples, root):
+    """An old output of mode 0640 with an attribute, to be replaced."""
     host(root, examples)
     write(root, "host/TSTLUVIC.TXT", OLD_OUTPUT, 0o640)
     path = os.path.join(root, "host/TSTLUVIC.TXT")
     if xattr_supported(path):
         os.setxattr(path, "user.note", b"kept with the output")
 
+
 def hard_linked(examples, root):
+    """An old output with a second name, which a new file would split: written in place."""
     host(root, examples)
     write(root, "host/TSTLUVIC.TXT", OLD_OUTPUT)
     os.link(os.path.join(root, "host/TSTLUVIC.TXT"), os.path.join(root, "host/COPY.TXT"))
 
+
 def read_only_directory(examples, root):
+    """A writable old output in a directory that takes no new file: written in place."""
     host(root, examples)
     write(root, "host/TSTLUVIC.TXT", OLD_OUTPUT)
     os.chmod(os.path.join(root, "host"), 0o555)
 
+
 def through_link(examples, root):
+    """The output name a link to an old output in another directory."""
     host(root, examples)
     write(root, "data/NEWS.TXT", OLD_OUTPUT)
     os.symlink("../data/NEWS.TXT", os.path.join(root, "host/TSTLUVIC.TXT"))
 
+
 def dangling_link(examples, root):
+    """The output name a link to a file yet to be made."""
     host(root, examples)
     os.symlink("../data/NEWS.TXT", os.path.join(root, "host/TSTLUVIC.TXT"))
 
+
 def template_through_link(examples, root):
+    """The output named by a link to the template."""
     host(root, examples)
     os.symlink("LUVIC.TXT", os.path.join(root, "host/OUT.TXT"))
 
+
 def template_hard_link(examples, root):
+    """The output named by a second name of the template."""
     host(root, examples)
     os.link(os.path.join(root, "host/LUVIC.TXT"), os.path.join(root, "host/OUT.TXT"))
 
@@ -101,10 +116,12 @@ def scenarios(examples):
     made = functools.partial
     return [
         Scenario("new output", made(new_output, examples), old=None),
-        Scenario("replace (mode 0640, an attribute, umask 077)", made(replace, examples), umask=0o077),
-        Scenario("in place: a hard-linked old output", made(hard_linked, examples), in_place=True),
-        Scenario("in place: a read-only directory, a writable file", made(read_only_directory, examples),
-                 in_place=True, unprivileged=True),
+        Scenario("replace (mode 0640, an attribute, umask 077)", made(replace, examples),
+                 umask=0o077),
+        Scenario("in place: a hard-linked old output", made(hard_linked, examples),
+                 in_place=True),
+        Scenario("in place: a read-only directory, a writable file",
+                 made(read_only_directory, examples), in_place=True, unprivileged=True),
         Scenario("through a link to a regular file", made(through_link, examples)),
         Scenario("through a dangling link", made(dangling_link, examples), old=None),
         Scenario("output = template through a link", made(template_through_link, examples),
