@@ -10,6 +10,9 @@ TEMPLATE = b"".join(b"Line %d of the crash-state template: $A messages, mail for
                     for n in range(1, 181))
 OLD_OUTPUT = b"".join(b"Old output, line %d: it must survive whole, or else the new one.\r\n" % n
                       for n in range(1, 201))
+# A template and an old output of 20 blocks and more, for more pieces than are enumerated whole.
+LARGE_TEMPLATE = TEMPLATE * 7
+LARGE_OLD_OUTPUT = OLD_OUTPUT * 8
 INPUTS = ["host/LUVIC.CFG", "host/LUVIC.TXT", "host/TAGLINES.TXT", "host/TSTHOST.DMS",
           "host/TSTHOST.EXE"]
 UNPRIVILEGED = 65534
@@ -31,7 +34,7 @@ class Scenario:
         self.unprivileged = unprivileged  # run as uid 65534 (as root) or as oneself
 
 
-def host(root, examples):
+def host(root, examples, template=TEMPLATE):
     """The host's directory with the examples, the template, and a temporary directory."""
     os.makedirs(os.path.join(root, "host"))
     os.makedirs(os.path.join(root, "tmp"))
@@ -39,7 +42,7 @@ def host(root, examples):
     for name in ("LUVIC.CFG", "TAGLINES.TXT", "TSTHOST.DMS", "TSTHOST.EXE"):
         with open(os.path.join(examples, name), "rb") as f:
             write(root, "host/" + name, f.read())
-    write(root, "host/LUVIC.TXT", TEMPLATE)
+    write(root, "host/LUVIC.TXT", template)
 
 
 def write(root, name, data, mode=0o644):
@@ -76,6 +79,13 @@ def hard_linked(examples, root):
     """An old output with a second name, which a new file would split: written in place."""
     host(root, examples)
     write(root, "host/TSTLUVIC.TXT", OLD_OUTPUT)
+    os.link(os.path.join(root, "host/TSTLUVIC.TXT"), os.path.join(root, "host/COPY.TXT"))
+
+
+def large_hard_linked(examples, root):
+    """A hard-linked old output of 80 KiB, longer than the new one: cut short in place."""
+    host(root, examples, LARGE_TEMPLATE)
+    write(root, "host/TSTLUVIC.TXT", LARGE_OLD_OUTPUT)
     os.link(os.path.join(root, "host/TSTLUVIC.TXT"), os.path.join(root, "host/COPY.TXT"))
 
 
@@ -120,6 +130,8 @@ def scenarios(examples):
                  umask=0o077),
         Scenario("in place: a hard-linked old output", made(hard_linked, examples),
                  in_place=True),
+        Scenario("in place: a hard-linked old output of 80 KiB", made(large_hard_linked, examples),
+                 old=LARGE_OLD_OUTPUT, in_place=True),
         Scenario("in place: a read-only directory, a writable file",
                  made(read_only_directory, examples), in_place=True, unprivileged=True),
         Scenario("through a link to a regular file", made(through_link, examples)),
