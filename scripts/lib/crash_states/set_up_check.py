@@ -1,0 +1,285 @@
+# One set-up of one program, checked: the run recorded and replayed on the model, each crash state
+# the persistence models give, the checks of that state, and the rerun in it.
+import hashlib
+import os
+import re
+import subprocess
+import tempfile
+
+from crash_states import persistence, real_tree, scenarios, strace_log
+from crash_states.file_model import ModelError
+from crash_states.replay import ReplayedModel
+
+
+class Program:
+    """What is run in each set-up: luvic, or a writer of the self-check."""
+
+    def __init__(self, label, command):
+        self.label = label
+        self.command = command
+
+
+def shown(line, root=None, width=150):
+    """A strace line with its hex strings as text (paths from the set-up's root), cut to
+    `width`."""
+    def text(match):
+        data = strace_log.string_argument(match.group(0)).decode("latin-1")
+        if root:
+            data = data.replace(root + "/", "")
+        return '"' + data.encode("unicode_escape").decode() + '"'
+    line = re.sub(r'"(?:\\x[0-9a-f]{2})*"', text, line.split(" ", 1)[1])
+    return line if len(line) <= width else line[: width - 3] + "..."
+
+
+def tree_key(tree):
+    return hashlib.sha256(repr(sorted(real_tree.normal(tree).items())).encode()).hexdigest()
+
+
+class Run:
+    """One set-up of one program: its recording, its model, and the checks of its states."""
+
+    def __init__(self, program, scenario, work, cap, as_other, model=ReplayedModel):
+        self.model_class = model
+        self.program = program
+        self.scenario = scenario
+        self.work = work
+        self.root = os.path.join(work, "root")
+        self.cap = cap
+        self.as_other = as_other
+        self.uid = scenarios.UNPRIVILEGED if self.as_other else os.geteuid()
+        self.gid = scenarios.UNPRIVILEGED if self.as_other else os.getegid()
+        self.output = os.fsencode(scenario.output)
+        self.reruns = {}
+
+    # -- running --------------------------------------------------------------------------------
+
+    def command(self):
+        command = self.program.command + self.scenario.args
+        if self.as_other:
+            command = ["setpriv", f"--reuid={self.uid}", f"--regid={self.gid}",
+                       "--clear-groups", "--"] + command
+        return command
+
+    def popen(self):
+        umask = self.scenario.umask
+        return dict(cwd=os.path.join(self.root, "host"), stdin=subprocess.DEVNULL,
+                    stdout=open(os.path.join(self.work, "run.log"), "wb"),
+                    stderr=subprocess.STDOUT, timeout=60, preexec_fn=lambda: os.umask(umask),
+                    env={"PATH": "/usr/bin:/bin", "HOME": self.root, "TZ": "UTC", "LANG": "C",
+                         "TMPDIR": os.path.join(self.root, "tmp")})
+
+    def set_up(self):
+        real_tree.remove(self.root)
+        os.makedirs(self.root)
+        self.scenario.make(self.root)
+        if self.as_other:
+            for directory, names, files in os.walk(self.root):
+                for name in [directory] + [os.path.join(directory, n) for n in names + files]:
+                    os.lchown(name, self.uid, self.gid)
+        st = os.lstat(self.root)
+        self.root_meta = (st.st_mode & 0o7777, st.st_uid, st.st_gid)
+
+    # -- the recorded run -----------------------------------------------------------------------
+
+    def record(self):
+        """Runs the program under strace and replays its calls; the crash points' snapshots."""
+        self.set_up()
+        self.initial = real_tree.read_tree(self.root)
+        model = self.model_class.of_tree(self.root, self.uid, self.gid)
+        log = os.path.join(self.work, "strace.log")
+        strace_log.record(self.command(), log, **self.popen())
+        calls = strace_log.parse(log)
+        if not calls:
+            raise ModelError("strace recorded no call")
+        model.start(calls[0].pid, os.path.join(self.root, "host"), self.scenario.umask)
+        self.points = [(0, "before the first change", self.snapshot(model))]
+        for call in calls:
+            if model.apply(call):
+                label = shown(call.line, self.root)
+                self.points.append((len(self.points), label, self.snapshot(model)))
+        self.outside = model.outside
+        self.final = real_tree.read_tree(self.root)
+        modelled = persistence.view(model.inodes, model.root_ino)
+        self.model_differences = real_tree.differences(modelled, self.final)
+        self.root_ino = model.root_ino
+        where, entry = real_tree.resolve(self.final, self.output, self.root)
+        self.new = entry[2] if entry and entry[0] == "file" else None
+        self.new_entry = entry
+        self.changed_by_run = self.inputs_changed_by_run()
+
+    @staticmethod
+    def snapshot(model):
+        return {ino: inode.clone() for ino, inode in model.inodes.items()}
+
+    def names_of(self, inodes):
+        """The first name of each inode in the tree now, for describing pieces."""
+        paths = {self.root_ino: "."}
+        for path, entry in persistence.view(inodes, self.root_ino).items():
+            if entry[0] == "file":
+                paths.setdefault(entry[1], path.decode(errors="replace"))
+        for ino, inode in inodes.items():
+            if inode.kind == "dir":
+                for name, child in inode.entries.items():
+                    if inodes[child].kind == "dir":
+                        paths.setdefault(child, name.decode(errors="replace"))
+        return paths
+
+    # -- the checks -----------------------------------------------------------------------------
+
+    def held(self, tree):
+        """What the output name holds: old, new, missing, empty, torn, or not a file."""
+        _, entry = real_tree.resolve(tree, self.output, self.root)
+        old = self.scenario.old
+        if entry is None:
+            return "old" if old is None else "missing"
+        if entry[0] != "file":
+            return "not a file"
+        if entry[2] == self.new:
+            return "new"
+        if old is not None and entry[2] == old:
+            return "old"
+        return "empty" if entry[2] == b"" else "torn"
+
+    def inputs_changed(self, tree, ignored=()):
+        problems = []
+        for name in scenarios.INPUTS:
+            if name in ignored:
+                continue
+            path = os.fsencode(name)
+            _, was = real_tree.resolve(self.initial, path, self.root)
+            _, now = real_tree.resolve(tree, path, self.root)
+            if now is None or now[0] != "file":
+                problems.append(f"input {name} is missing")
+            elif now[2] != was[2]:
+                problems.append(f"input {name} changed ({len(was[2])} -> {len(now[2])} bytes)")
+        return problems
+
+    def inputs_changed_by_run(self):
+        """The inputs a whole run without a crash changes: reported once, not in every state."""
+        return [name for name in scenarios.INPUTS
+                if self.inputs_changed(self.final, set(scenarios.INPUTS) - {name})]
+
+    def check_state(self, tree, final):
+        """(what the output held, problems, torn) of a crash state before the rerun."""
+        held = self.held(tree)
+        problems = []
+        torn = False
+        if held not in ("old", "new"):
+            if held == "torn" and self.scenario.in_place and not final:
+                torn = True
+            else:
+                problems.append(f"the output is {held}")
+        if final and held == "new":
+            _, entry = real_tree.resolve(tree, self.output, self.root)
+            want = self.new_entry
+            if entry[3] != want[3]:
+                problems.append(f"after the run the output's mode is {entry[3]:o}, not "
+                                f"{want[3]:o}")
+            if entry[4:6] != want[4:6]:
+                problems.append(f"after the run the output's owner is {entry[4]}:{entry[5]}")
+            if entry[6] != want[6]:
+                problems.append("after the run the output's attributes are "
+                                f"{[k.decode() for k, _ in entry[6]]}")
+        elif final and held != "new":
+            problems.append("after the run the output is not the new text")
+        problems += self.inputs_changed(tree, self.changed_by_run)
+        return held, problems, torn
+
+    def rerun(self, tree):
+        """The problems the program's next run leaves in a crash state, cached by state."""
+        key = tree_key(tree)
+        if key in self.reruns:
+            return self.reruns[key]
+        real_tree.rebuild(tree, self.root, self.root_meta)
+        problems = []
+        try:
+            status = subprocess.run(self.command(), **self.popen()).returncode
+            if status != 0:
+                problems.append(f"the rerun ended with status {status}")
+        except subprocess.TimeoutExpired:
+            problems.append("the rerun did not end")
+        after = real_tree.read_tree(self.root)
+        held = self.held(after)
+        if held != "new":
+            problems.append(f"after the rerun the output is {held}")
+        problems += [p + " by the rerun"
+                     for p in self.inputs_changed(after, self.changed_by_run)]
+        left = sorted(set(after) - set(self.final))
+        if left:
+            problems.append("the rerun left " + ", ".join(p.decode(errors="replace") for p in left))
+        for path, entry in after.items():
+            was = self.final.get(path)
+            if (entry[0] == "file" and entry[2] == b"" and was is not None and was[0] == "file"
+                    and was[2] != b""):
+                problems.append(f"the rerun left {path.decode(errors='replace')} empty")
+        self.reruns[key] = problems
+        return problems
+
+    def states(self, model):
+        """(crash point, lost pieces, tree) of every state the model gives, without repeats;
+        self.sampled counts the crash points whose states were sampled to the cap."""
+        seen = set()
+        last = len(self.points) - 1
+        self.sampled = 0
+        for k, label, inodes in self.points:
+            if model == "strict":
+                choices = [frozenset()]
+            else:
+                found = persistence.pieces(inodes, self.root_ino)
+                choices = persistence.lost_sets(found, self.cap, f"{self.scenario.name}/{k}")
+                self.sampled += 2 ** len(found) > self.cap
+            for lost in choices:
+                tree = persistence.view(inodes, self.root_ino, lost)
+                key = (tree_key(tree), k == last)
+                if key in seen:
+                    continue
+                seen.add(key)
+                yield k, label, inodes, lost, tree, k == last
+
+    def check(self, model):
+        """(states checked, violations, torn, lines) under one model."""
+        count = 0
+        torn_count = 0
+        lines = []
+        violations = 0
+        total = len(self.points) - 1
+        for k, label, inodes, lost, tree, final in self.states(model):
+            count += 1
+            held, problems, torn = self.check_state(tree, final)
+            problems += self.rerun(tree)
+            if torn and not problems:
+                torn_count += 1
+                continue
+            if not problems:
+                continue
+            violations += 1
+            paths = self.names_of(inodes)
+            lines.append(f"      state: {k} of {total} changes kept (last: {label})")
+            if lost:
+                lost_text = "; ".join(persistence.describe_piece(p, inodes, paths)
+                                      for p in sorted(lost, key=repr))
+                lines.append(f"        lost: {lost_text}")
+            lines.append(f"        output held: {held}" + (" (torn, in place)" if torn else ""))
+            for problem in problems:
+                lines.append(f"        {problem}")
+        return count, violations, torn_count, lines
+
+
+class RenameBlindModel(ReplayedModel):
+    """A model that misses every rename: the self-check's proof that the comparison of the model
+    with the real tree finds a call the replay got wrong."""
+
+    def _rename(self, *_):
+        return False
+
+
+def blind_model_differs(program, scenario):
+    """The differences the comparison finds with a model that misses renames."""
+    work = tempfile.mkdtemp(prefix="crash-states.")
+    try:
+        run = Run(program, scenario, os.path.join(work, "run"), 1, False, RenameBlindModel)
+        os.makedirs(run.work)
+        run.record()
+        return run.model_differences
+    finally:
+        real_tree.remove(work)
