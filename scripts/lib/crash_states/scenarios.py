@@ -23,7 +23,7 @@ class Scenario:
     name the host reads), `old` its text before the run (None: no file)."""
 
     def __init__(self, name, make, output="host/TSTLUVIC.TXT", args=(), old=OLD_OUTPUT,
-                 in_place=False, umask=0o022, unprivileged=False):
+                 in_place=False, umask=0o022, unprivileged=False, foreign=()):
         self.name = name
         self.make = make
         self.output = output
@@ -32,6 +32,8 @@ class Scenario:
         self.in_place = in_place  # torn states are reported, not violations: in place is not atomic
         self.umask = umask
         self.unprivileged = unprivileged  # run as uid 65534 (as root) or as oneself
+        # Names left to root when the rest is given to uid 65534: the set-up needs root.
+        self.foreign = list(foreign)
 
 
 def host(root, examples, template=TEMPLATE):
@@ -89,6 +91,13 @@ def large_hard_linked(examples, root):
     os.link(os.path.join(root, "host/TSTLUVIC.TXT"), os.path.join(root, "host/COPY.TXT"))
 
 
+def foreign_file(examples, root):
+    """An old output that another user (root) owns and lets everyone write: a new file could
+    not keep its owner, so it is written in place."""
+    host(root, examples)
+    write(root, "host/TSTLUVIC.TXT", OLD_OUTPUT, 0o666)
+
+
 def read_only_directory(examples, root):
     """A writable old output in a directory that takes no new file: written in place."""
     host(root, examples)
@@ -134,6 +143,8 @@ def scenarios(examples):
                  old=LARGE_OLD_OUTPUT, in_place=True),
         Scenario("in place: a read-only directory, a writable file",
                  made(read_only_directory, examples), in_place=True, unprivileged=True),
+        Scenario("in place: another user's writable file", made(foreign_file, examples),
+                 in_place=True, unprivileged=True, foreign=["host/TSTLUVIC.TXT"]),
         Scenario("through a link to a regular file", made(through_link, examples)),
         Scenario("through a dangling link", made(dangling_link, examples), old=None),
         Scenario("output = template through a link", made(template_through_link, examples),

@@ -73,9 +73,11 @@ class Run:
         os.makedirs(self.root)
         self.scenario.make(self.root)
         if self.as_other:
+            foreign = {os.path.join(self.root, name) for name in self.scenario.foreign}
             for directory, names, files in os.walk(self.root):
                 for name in [directory] + [os.path.join(directory, n) for n in names + files]:
-                    os.lchown(name, self.uid, self.gid)
+                    if name not in foreign:
+                        os.lchown(name, self.uid, self.gid)
         st = os.lstat(self.root)
         self.root_meta = (st.st_mode & 0o7777, st.st_uid, st.st_gid)
 
