@@ -136,6 +136,32 @@ class ReplayTest(ModelCase):
         # Forked, the two share the open file and its offset.
         self.assertEqual(self.tree()[b"host/OLD.TXT"][2], b"Ned")
 
+    def test_calls_relative_to_a_directory_descriptor(self):
+        # The way a run holds its output's directory: every step relative to one descriptor.
+        self.replay(f'openat2(-100, {hexed("/")[:-1]}{hexed(self.root + "/host")[1:]}, '
+                    "{flags=0x210000, mode=0, resolve=0x8}, 24) = 5",
+                    f'openat(5, {hexed("STAGE")}, 0xc2, 0600) = 6',
+                    f'write(6, {hexed("new")}, 3) = 3',
+                    f'linkat(6, "", 5, {hexed("COPY")}, 0x1000) = 0',
+                    f'renameat2(5, {hexed("STAGE")}, 5, {hexed("OLD.TXT")}, 0x2) = 0',
+                    f'unlinkat(5, {hexed("STAGE")}, 0) = 0',
+                    f'mkdirat(5, {hexed("D")}, 0700) = 0')
+        tree = self.tree()
+        self.assertEqual(tree[b"host/OLD.TXT"][2], b"new")
+        self.assertEqual(tree[b"host/COPY"][1], tree[b"host/OLD.TXT"][1])
+        self.assertNotIn(b"host/STAGE", tree)  # the exchanged old file, then removed
+        self.assertEqual(tree[b"host/D"][0], "dir")
+
+    def test_calls_the_model_does_not_follow_are_errors(self):
+        cases = [("a clone of data", 'ioctl(3, 0x40049409, 4) = 0'),
+                 ("a shared writable mapping", "mmap(NULL, 4096, 0x3, 0x1, 3, 0) = 0x7f0000"),
+                 ("a call strace cannot name", "syscall_0x1d5(0x3, 0x1) = 0")]
+        for name, line in cases:
+            with self.subTest(name=name):
+                self.replay(f'openat(-100, {hexed("OLD.TXT")}, 0x2) = 3')
+                with self.assertRaises(ModelError):
+                    self.replay(line)
+
     def test_a_call_that_finds_what_the_model_lacks_is_an_error(self):
         with self.assertRaises(ModelError):
             self.replay(f'unlink({hexed("MISSING.TXT")}) = 0')

@@ -167,12 +167,7 @@ class FileModel:
         if depth > 40:
             raise _Missing()
         if path.startswith(b"/"):
-            text = os.fsdecode(path)
-            if text == self.root or text.startswith(self.root + "/"):
-                directory = self.root_ino
-                path = os.fsencode(text[len(self.root) :]).lstrip(b"/")
-            else:
-                raise _Outside()
+            directory, path = self.root_ino, self._inside(path)
         if directory is None:
             raise _Outside()
         parts = [p for p in path.split(b"/") if p not in (b"", b".")]
@@ -208,12 +203,39 @@ class FileModel:
             directory = ino
         raise AssertionError("unreachable")
 
+    def _inside(self, path):
+        """What of an absolute path lies inside the model's root, however the path is spelt
+        ("//", "/./", ".." outside); raises _Outside where it does not lead into the root."""
+        root = os.fsencode(self.root).split(b"/")[1:]
+        parts = path.split(b"/")
+        here = []
+        for i, part in enumerate(parts):
+            if here == root:
+                return b"/".join(parts[i:])
+            if part in (b"", b"."):
+                continue
+            if part == b"..":
+                if here:
+                    here.pop()
+            else:
+                here.append(part)
+        if here == root:
+            return b""
+        raise _Outside()
+
+    def _leads_inside(self, path):
+        try:
+            self._inside(path)
+            return True
+        except _Outside:
+            return False
+
     def lookup(self, process, dirfd, path, follow=True):
         """(parent, name, inode or None) of a call's path; None for all three outside the model.
 
         Raises _Missing where a directory on the way is missing."""
         text = os.fsdecode(path)
-        if text.startswith("/") and not (text == self.root or text.startswith(self.root + "/")):
+        if text.startswith("/") and not self._leads_inside(path):
             normal = os.path.normpath(text).replace("//", "/")
             magic = _MAGIC.match(normal)
             number = _STANDARD.get(normal)

@@ -14,6 +14,10 @@ from crash_states.strace_log import int_argument, string_argument
 
 _CLONES = ("clone", "clone3", "fork", "vfork")
 # Calls that change files in ways the model does not follow: met in a run, they end the replay.
+RWF_DSYNC = 0x2
+RWF_SYNC = 0x4
+# FICLONE, FICLONERANGE, FIDEDUPERANGE, FS_IOC_SETFLAGS, FS_IOC_FSSETXATTR
+_CHANGING_IOCTLS = (0x40049409, 0x4020940D, 0xC0189436, 0x40086602, 0x401C5820)
 _UNMODELLED = ("splice", "vmsplice", "tee", "mknod", "mknodat", "io_uring_enter", "io_submit",
                "open_by_handle_at", "msync", "setxattrat", "removexattrat")
 
@@ -241,7 +245,15 @@ class ReplayedModel(FileModel):
         return self._write(process, call, strace_log.iovec_argument(call.args[1]),
                            int_argument(call.args[3]))
 
-    _call_pwritev2 = _call_pwritev
+    def _call_pwritev2(self, process, call):
+        offset = int_argument(call.args[3])
+        flags = int_argument(call.args[4]) if len(call.args) > 4 else 0
+        changed = self._write(process, call, strace_log.iovec_argument(call.args[1]),
+                              None if offset == -1 else offset)
+        inode = self._file(self._fd(process, call.args[0]))
+        if inode is not None and flags & (RWF_DSYNC | RWF_SYNC):
+            inode.make_durable(bool(flags & RWF_SYNC))
+        return changed
 
     def _copy_range(self, process, call, source_fd, source_at, target_fd, target_at):
         """copy_file_range and sendfile: bytes of a file of the model written to another."""
@@ -528,6 +540,12 @@ class ReplayedModel(FileModel):
                           string_argument(call.args[2]), "link", 0, string_argument(call.args[0]))
 
     # A file mapped shared and writable is written without a call; the model refuses it.
+    # Data copied or flags set by an ioctl: the model does not follow them.
+    def _call_ioctl(self, process, call):
+        request = int_argument(call.args[1])
+        if request in _CHANGING_IOCTLS and self._fd(process, call.args[0]).ino is not None:
+            raise ModelError("an ioctl that changes a file: " + call.line)
+
     def _call_mmap(self, process, call):
         fd = int_argument(call.args[4])
         protection, flags = int_argument(call.args[2]), int_argument(call.args[3])
