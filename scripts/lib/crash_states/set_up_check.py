@@ -60,13 +60,24 @@ class Run:
                        "--clear-groups", "--"] + command
         return command
 
-    def popen(self):
+    def run(self, strace_log_path=None):
+        """Runs the program in the set-up's host directory (under strace where a log is named):
+        its exit status. Its words go to the work directory's run.log."""
         umask = self.scenario.umask
-        return dict(cwd=os.path.join(self.root, "host"), stdin=subprocess.DEVNULL,
-                    stdout=open(os.path.join(self.work, "run.log"), "wb"),
-                    stderr=subprocess.STDOUT, timeout=60, preexec_fn=lambda: os.umask(umask),
-                    env={"PATH": "/usr/bin:/bin", "HOME": self.root, "TZ": "UTC", "LANG": "C",
-                         "TMPDIR": os.path.join(self.root, "tmp")})
+        with open(os.path.join(self.work, "run.log"), "wb") as words:
+            options = dict(cwd=os.path.join(self.root, "host"), stdin=subprocess.DEVNULL,
+                           stdout=words, stderr=subprocess.STDOUT, timeout=60,
+                           preexec_fn=lambda: os.umask(umask),
+                           env={"PATH": "/usr/bin:/bin", "HOME": self.root, "TZ": "UTC",
+                                "LANG": "C", "TMPDIR": os.path.join(self.root, "tmp")})
+            if strace_log_path:
+                return strace_log.record(self.command(), strace_log_path, **options)
+            return subprocess.run(self.command(), **options).returncode
+
+    def words(self):
+        """The last lines the program wrote."""
+        with open(os.path.join(self.work, "run.log"), "rb") as words:
+            return words.read().decode(errors="replace").strip().splitlines()[-3:]
 
     def set_up(self):
         real_tree.remove(self.root)
@@ -89,7 +100,7 @@ class Run:
         self.initial = real_tree.read_tree(self.root)
         model = self.model_class.of_tree(self.root, self.uid, self.gid)
         log = os.path.join(self.work, "strace.log")
-        strace_log.record(self.command(), log, **self.popen())
+        self.status = self.run(log)
         calls = strace_log.parse(log)
         if not calls:
             raise ModelError("strace recorded no call")
@@ -104,7 +115,7 @@ class Run:
         modelled = persistence.view(model.inodes, model.root_ino)
         self.model_differences = real_tree.differences(modelled, self.final)
         self.root_ino = model.root_ino
-        where, entry = real_tree.resolve(self.final, self.output, self.root)
+        _, entry = real_tree.resolve(self.final, self.output, self.root)
         self.new = entry[2] if entry and entry[0] == "file" else None
         self.new_entry = entry
         self.changed_by_run = self.inputs_changed_by_run()
@@ -195,7 +206,7 @@ class Run:
         real_tree.rebuild(tree, self.root, self.root_meta)
         problems = []
         try:
-            status = subprocess.run(self.command(), **self.popen()).returncode
+            status = self.run()
             if status != 0:
                 problems.append(f"the rerun ended with status {status}")
         except subprocess.TimeoutExpired:
