@@ -118,6 +118,7 @@ class Run:
         _, entry = real_tree.resolve(self.final, self.output, self.root)
         self.new = entry[2] if entry and entry[0] == "file" else None
         self.new_entry = entry
+        self.output_inputs = self.inputs_that_are_the_output()
         self.changed_by_run = self.inputs_changed_by_run()
 
     @staticmethod
@@ -153,10 +154,21 @@ class Run:
             return "old"
         return "empty" if entry[2] == b"" else "torn"
 
+    def inputs_that_are_the_output(self):
+        """The inputs the output name leads to (the template as the output): their change is
+        the output's, which nothing forbids (no rule compares the two names)."""
+        _, output = real_tree.resolve(self.initial, self.output, self.root)
+        same = []
+        for name in scenarios.INPUTS:
+            _, entry = real_tree.resolve(self.initial, os.fsencode(name), self.root)
+            if output and entry and output[0] == entry[0] == "file" and output[1] == entry[1]:
+                same.append(name)
+        return same
+
     def inputs_changed(self, tree, ignored=()):
         problems = []
         for name in scenarios.INPUTS:
-            if name in ignored:
+            if name in ignored or name in self.output_inputs:
                 continue
             path = os.fsencode(name)
             _, was = real_tree.resolve(self.initial, path, self.root)
@@ -250,9 +262,11 @@ class Run:
                 yield k, label, inodes, lost, tree, k == last
 
     def check(self, model):
-        """(states checked, violations, torn, lines) under one model."""
+        """(states checked, violations, torn, lines) under one model; self.unrepaired counts the
+        torn states whose rerun could not repair them as its template was the torn output."""
         count = 0
         torn_count = 0
+        self.unrepaired = 0
         lines = []
         violations = 0
         total = len(self.points) - 1
@@ -260,6 +274,9 @@ class Run:
             count += 1
             held, problems, torn = self.check_state(tree, final)
             problems += self.rerun(tree)
+            if torn and self.output_inputs and problems == ["after the rerun the output is torn"]:
+                problems = []
+                self.unrepaired += 1
             if torn and not problems:
                 torn_count += 1
                 continue
