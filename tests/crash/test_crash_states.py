@@ -171,6 +171,27 @@ class ReplayTest(ModelCase):
         self.assertEqual(len(self.model.outside), 1)
 
 
+class PatchTest(ModelCase):
+    def test_lost_pieces_go_back_into_the_same_files(self):
+        # The real tree as the calls below leave it.
+        old = os.path.join(self.root, "host", "OLD.TXT")
+        inode = os.stat(old).st_ino
+        with open(old, "wb") as f:
+            f.write(b"new")
+        open(os.path.join(self.root, "host", "NEW.TXT"), "wb").close()
+        self.replay(f'openat(-100, {hexed("OLD.TXT")}, 0x201) = 3',
+                    f'write(3, {hexed("new")}, 3) = 3',
+                    f'openat(-100, {hexed("NEW.TXT")}, 0xc1, 0644) = 4')
+        hold = tempfile.mkdtemp(dir=self.root + "/..")
+        os.rmdir(hold)
+        real_tree.patch(self.root, hold, self.tree(), self.tree(frozenset(self.pieces())),
+                        (0o755, os.getuid(), os.getgid()))
+        self.assertEqual(os.listdir(os.path.join(self.root, "host")), ["OLD.TXT"])
+        self.assertEqual(os.stat(old).st_ino, inode)
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"old")
+
+
 class LostSetsTest(unittest.TestCase):
     def test_few_pieces_give_every_choice(self):
         sets = persistence.lost_sets(["a", "b", "c"], 64, "seed")

@@ -103,6 +103,18 @@ def pieces(inodes, root):
     return found
 
 
+def canonical(found, inodes):
+    """The pieces in an order two runs of the same calls give alike, whatever names each drew:
+    a name by its directory and by the files it leads to now and as synced."""
+    def key(piece):
+        if piece[0] != "name":
+            return (piece[0], piece[1], piece[2] if len(piece) > 2 else 0, 0, b"")
+        inode = inodes[piece[1]]
+        return ("name", piece[1], inode.entries.get(piece[2]) or 0,
+                inode.durable_entries.get(piece[2]) or 0, piece[2])
+    return sorted(found, key=key)
+
+
 def lost_sets(found, cap, seed):
     """The sets of pieces to lose at one crash point: all 2^n where that is at most `cap`; else
     none lost, all lost, each piece lost alone and each kept alone, then seeded random sets up

@@ -163,3 +163,71 @@ def resolve(tree, path, root):
             queue = target.split(b"/") + queue
     where = b"/".join(parts)
     return where, tree.get(where)
+
+
+def patch(root, hold, now, target, root_meta):
+    """Turns the real tree at `root`, which `now` describes as the model sees it (a view with
+    the model's inodes), into `target` (a view of the same model with pieces lost), keeping each
+    file that stays in the same inode: a name the program drew from a file's inode number still
+    fits it. A file the target needs that is gone (renamed over) is made anew. `hold` is a
+    directory of the same file system for the files between their names."""
+    base = os.fsencode(root)
+    held = os.fsencode(hold)
+    make_removable(root)
+    os.mkdir(held, 0o700)
+    parked = set()
+    # Every file out of the tree (one name kept, in `hold`), every link removed.
+    for path in sorted(now, key=lambda p: -p.count(b"/")):
+        entry = now[path]
+        full = os.path.join(base, path)
+        if entry[0] == "file" and entry[1] not in parked:
+            os.rename(full, os.path.join(held, b"%d" % entry[1]))
+            parked.add(entry[1])
+        elif entry[0] != "dir":
+            os.unlink(full)
+    for path in sorted((p for p in now if now[p][0] == "dir" and p not in target),
+                       key=lambda p: -p.count(b"/")):
+        os.rmdir(os.path.join(base, path))
+    may_chown = os.geteuid() == 0
+    placed = {}
+    directories = []
+    for path in sorted(target, key=lambda p: (p.count(b"/"), p)):
+        entry = target[path]
+        full = os.path.join(base, path)
+        if entry[0] == "dir":
+            if not os.path.isdir(full):
+                os.mkdir(full, 0o700)
+            directories.append((full, entry))
+        elif entry[0] == "link":
+            os.symlink(entry[1], full)
+        elif entry[0] == "file":
+            _, ino, data, mode, uid, gid, xattrs = entry
+            if ino in placed:
+                os.link(placed[ino], full)
+                continue
+            if ino in parked:
+                os.rename(os.path.join(held, b"%d" % ino), full)
+                parked.discard(ino)
+                os.chmod(full, 0o600)
+            placed[ino] = full
+            with open(full, "r+b" if os.path.exists(full) else "wb") as f:
+                f.truncate(0)
+                f.write(data)
+            wanted = dict(xattrs)
+            for name in read_xattrs(full):
+                if name not in wanted:
+                    os.removexattr(full, name)
+            for name, value in xattrs:
+                os.setxattr(full, name, value)
+            if may_chown:
+                os.chown(full, uid, gid)
+            os.chmod(full, mode)
+    for ino in parked:  # files no name leads to after the cut: gone with it
+        os.unlink(os.path.join(held, b"%d" % ino))
+    os.rmdir(held)
+    for full, (_, mode, uid, gid, xattrs) in sorted(directories, key=lambda d: -d[0].count(b"/")):
+        if may_chown:
+            os.chown(full, uid, gid)
+        os.chmod(full, mode)
+    mode, uid, gid = root_meta
+    os.chmod(root, mode)

@@ -38,8 +38,10 @@ def tree_key(tree):
 class Run:
     """One set-up of one program: its recording, its model, and the checks of its states."""
 
-    def __init__(self, program, scenario, work, cap, as_other, model=ReplayedModel):
+    def __init__(self, program, scenario, work, cap, as_other, model=ReplayedModel,
+                 kill_to_crash=True):
         self.model_class = model
+        self.kill_to_crash = kill_to_crash
         self.program = program
         self.scenario = scenario
         self.work = work
@@ -60,7 +62,7 @@ class Run:
                        "--clear-groups", "--"] + command
         return command
 
-    def run(self, strace_log_path=None):
+    def run(self, strace_log_path=None, inject=None):
         """Runs the program in the set-up's host directory (under strace where a log is named):
         its exit status. Its words go to the work directory's run.log."""
         umask = self.scenario.umask
@@ -71,7 +73,7 @@ class Run:
                            env={"PATH": "/usr/bin:/bin", "HOME": self.root, "TZ": "UTC",
                                 "LANG": "C", "TMPDIR": os.path.join(self.root, "tmp")})
             if strace_log_path:
-                return strace_log.record(self.command(), strace_log_path, **options)
+                return strace_log.record(self.command(), strace_log_path, inject, **options)
             return subprocess.run(self.command(), **options).returncode
 
     def words(self):
@@ -106,10 +108,18 @@ class Run:
             raise ModelError("strace recorded no call")
         model.start(calls[0].pid, os.path.join(self.root, "host"), self.scenario.umask)
         self.points = [(0, "before the first change", self.snapshot(model))]
+        # Each change's call as "NAME:N", the N-th call of that name by its process: where a run
+        # again is stopped to leave the state just before it.
+        self.stops = [None]
+        counted = {}
         for call in calls:
+            counted[(call.pid, call.name)] = counted.get((call.pid, call.name), 0) + 1
             if model.apply(call):
                 label = shown(call.line, self.root)
                 self.points.append((len(self.points), label, self.snapshot(model)))
+                self.stops.append(f"{call.name}:{counted[(call.pid, call.name)]}")
+        # One process can be stopped at any of its calls; several all stop at their own N-th.
+        self.faithful = self.kill_to_crash and len({call.pid for call in calls}) == 1
         self.outside = model.outside
         self.final = real_tree.read_tree(self.root)
         modelled = persistence.view(model.inodes, model.root_ino)
@@ -210,12 +220,15 @@ class Run:
         problems += self.inputs_changed(tree, self.changed_by_run)
         return held, problems, torn
 
-    def rerun(self, tree):
-        """The problems the program's next run leaves in a crash state, cached by state."""
+    def rerun(self, tree, ready=False):
+        """The problems the program's next run leaves in a crash state: the state rebuilt from
+        its description (and the result kept for the same state again), or `ready`, already
+        in the real directory."""
         key = tree_key(tree)
-        if key in self.reruns:
+        if not ready and key in self.reruns:
             return self.reruns[key]
-        real_tree.rebuild(tree, self.root, self.root_meta)
+        if not ready:
+            real_tree.rebuild(tree, self.root, self.root_meta)
         problems = []
         try:
             status = self.run()
@@ -241,25 +254,71 @@ class Run:
         return problems
 
     def states(self, model):
-        """(crash point, lost pieces, tree) of every state the model gives, without repeats;
-        self.sampled counts the crash points whose states were sampled to the cap."""
+        """(crash point, lost pieces, tree, the lost pieces' places in the canonical order) of
+        every state the model gives the recorded run, without repeats; self.sampled counts the
+        crash points whose states were sampled to the cap."""
         seen = set()
         last = len(self.points) - 1
         self.sampled = 0
         for k, label, inodes in self.points:
-            if model == "strict":
-                choices = [frozenset()]
-            else:
-                found = persistence.pieces(inodes, self.root_ino)
-                choices = persistence.lost_sets(found, self.cap, f"{self.scenario.name}/{k}")
+            found = persistence.canonical(persistence.pieces(inodes, self.root_ino), inodes)
+            chosen = [frozenset()]
+            if model == "weak":
+                chosen = persistence.lost_sets(list(range(len(found))), self.cap,
+                                               f"{self.scenario.name}/{k}")
                 self.sampled += 2 ** len(found) > self.cap
-            for lost in choices:
+            for places in chosen:
+                lost = frozenset(found[i] for i in places)
                 tree = persistence.view(inodes, self.root_ino, lost)
                 key = (tree_key(tree), k == last)
                 if key in seen:
                     continue
                 seen.add(key)
-                yield k, label, inodes, lost, tree, k == last
+                yield k, label, inodes, lost, tree, places
+
+    def run_to(self, s):
+        """The set-up made afresh and the program run again to state s: stopped (killed) just
+        before its change s+1, or whole. The real tree then holds the first s changes as that
+        run made them, every file with the inode number that run saw. The model of its calls."""
+        self.set_up()
+        model = self.model_class.of_tree(self.root, self.uid, self.gid)
+        model.last_change = self.points[0][1]
+        last = len(self.points) - 1
+        if s == 0:
+            return model
+        log = os.path.join(self.work, "again.log")
+        self.run(log, None if s == last else self.stops[s + 1])
+        calls = strace_log.parse(log)
+        model.start(calls[0].pid, os.path.join(self.root, "host"), self.scenario.umask)
+        changes = 0
+        for call in calls:
+            if model.apply(call):
+                changes += 1
+                model.last_change = shown(call.line, self.root)
+        if changes != s:
+            raise ModelError(f"a run again, stopped before change {s + 1}, made {changes} changes")
+        differences = real_tree.differences(persistence.view(model.inodes, model.root_ino),
+                                            real_tree.read_tree(self.root))
+        if differences:
+            raise ModelError("a run again differs from its model: " + differences[0])
+        return model
+
+    def killed_states(self, model):
+        """The states of `states`, each left in the real directory by a run again stopped at its
+        crash point, then with the same lost pieces (by their places in the canonical order) put
+        back as last synced: every file that stays keeps the inode number the run saw."""
+        for k, _, recorded, _, _, places in self.states(model):
+            run = self.run_to(k)
+            found = persistence.canonical(persistence.pieces(run.inodes, run.root_ino),
+                                          run.inodes)
+            if len(found) != len(persistence.pieces(recorded, self.root_ino)):
+                raise ModelError(f"a run again to change {k} left other pieces to lose")
+            lost = frozenset(found[i] for i in places)
+            if lost:
+                real_tree.patch(self.root, os.path.join(self.work, "hold"),
+                                persistence.view(run.inodes, run.root_ino),
+                                persistence.view(run.inodes, run.root_ino, lost), self.root_meta)
+            yield k, run.last_change, run.inodes, lost, real_tree.read_tree(self.root), places
 
     def check(self, model):
         """(states checked, violations, torn, lines) under one model; self.unrepaired counts the
@@ -270,10 +329,13 @@ class Run:
         lines = []
         violations = 0
         total = len(self.points) - 1
-        for k, label, inodes, lost, tree, final in self.states(model):
+        states = self.killed_states(model) if self.faithful else self.states(model)
+        last = len(self.points) - 1
+        for k, label, inodes, lost, tree, _ in states:
+            final = k == last
             count += 1
             held, problems, torn = self.check_state(tree, final)
-            problems += self.rerun(tree)
+            problems += self.rerun(tree, ready=self.faithful)
             if torn and self.output_inputs and problems == ["after the rerun the output is torn"]:
                 problems = []
                 self.unrepaired += 1

@@ -26,9 +26,16 @@ class Call:
         return self.line
 
 
-def record(command, log, **popen):
-    """Runs `command` under strace -f, writing the log to `log`; returns its exit status."""
-    return subprocess.run(STRACE + ["-o", log, "--"] + command, **popen).returncode
+def record(command, log, inject=None, **popen):
+    """Runs `command` under strace -f, writing the log to `log`; returns its exit status. With
+    `inject` ("NAME:N"), the process is killed on entering its N-th call of NAME, which then does
+    not happen (each process counts its own calls; strace's --seccomp-bpf would stop it killing,
+    so every call is stopped at)."""
+    options = []
+    if inject:
+        name, occurrence = inject.split(":")
+        options = ["-e", f"inject={name}:error=EINTR:signal=SIGKILL:when={occurrence}"]
+    return subprocess.run(STRACE + options + ["-o", log, "--"] + command, **popen).returncode
 
 
 CLONES = ("clone", "clone3", "fork", "vfork")
