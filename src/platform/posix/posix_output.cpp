@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/temporary_file_name.hpp"
 
 namespace luvic {
 
@@ -178,11 +180,8 @@ class PosixStage final : public Stage {
     return {};
   }
 
-  FileError take_name(const OutputTarget& target) override {
-    FileError named = name_it(target);
-    if (FileError closed = close(); !named.failed()) named = closed;
-    return named;
-  }
+  // put_output closes the stage once it has the name: a failing close is then told apart.
+  FileError take_name(const OutputTarget& target) override { return name_it(target); }
 
  private:
   SystemFile& file() override { return file_; }
@@ -323,6 +322,22 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
   // A run that was killed (or crashed) left its stage here under its own name.
   remove_stale_stages(target.directory);
   return make_stage_in(target.directory, stage_mode(target), true);
+}
+
+Opened<SystemFile> PosixOutputSystem::make_kept_file(const OutputTarget& target,
+                                                     std::string& where) {
+  // Named after the output, with a tail no stage has: no clean-up of stages ever takes it.
+  static std::uint64_t state = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ULL ^
+                               static_cast<std::uint64_t>(time(nullptr));
+  const std::string path = target.path.substr(target.path.rfind('/') + 1);
+  const std::string directory = temporary_directory();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    where = directory + path + "." + temporary_file_name(state).substr(7, 10) + ".old";
+    const int fd = retry_open(where.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) return std::make_unique<PosixFile>(fd, true);
+    if (errno != EEXIST) return about_directory(last_error(), directory);
+  }
+  return about_directory(last_error(), directory);
 }
 
 Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
