@@ -12,6 +12,9 @@ inline constexpr int kLookups = 20;
 // How long a name renamed over while it is looked at is looked at again, until the rename is
 // through: under other runs' syncs the old file stays in view, linkless, for milliseconds.
 inline constexpr auto kRenameThrough = std::chrono::seconds(1);
+// How long a file missing for a moment is looked for again (Windows, where Wine removes the old
+// file before another run's new one takes its name).
+inline constexpr auto kMomentMissing = std::chrono::seconds(1);
 // How long an output written in place waits for another run's lock on it.
 inline constexpr auto kLock = std::chrono::seconds(10);
 // How long a stage waits to take its name while another program holds the old file open

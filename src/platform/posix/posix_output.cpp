@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
@@ -25,9 +26,6 @@
 namespace luvic {
 
 namespace {
-
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 
 FileError last_error() { return error_from_errno(errno); }
 
@@ -365,14 +363,14 @@ Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
 
 FileError PosixOutputSystem::lock(SystemFile& file) {
   const int fd = static_cast<PosixFile&>(file).descriptor();
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kLock;
   while (lock_for_writing(fd) != 0) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return last_error();
     if (std::chrono::steady_clock::now() >= deadline) {
       return {FileErrorKind::busy, "Locked by another program for too long"};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(patience::kLockPause);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/patience.hpp"
 #include "platform/temporary_file_name.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
@@ -19,9 +20,6 @@ namespace luvic {
 
 namespace {
 
-// How long the stage waits to take its name while other programs (another run putting the same
-// output in place, a virus scanner, an indexer) hold the old file: as long as a lock is waited for.
-constexpr auto kSharingPatience = std::chrono::seconds(10);
 // A stage is closed for the moment ReplaceFileW takes it, so that another run could open it
 // exclusively then; it is touched just before, and only one left alone for longer is stale.
 constexpr std::uint64_t kStaleAge = 60ULL * 10'000'000ULL;  // in 100 ns
@@ -73,7 +71,7 @@ class WindowsStage final : public Stage {
   // old file.
   FileError take_name(const OutputTarget& target) override {
     const std::wstring output = full_path(wide_target_path(target.path));
-    const auto deadline = std::chrono::steady_clock::now() + kSharingPatience;
+    const auto deadline = std::chrono::steady_clock::now() + patience::kSharing;
     for (;;) {
       touch();
       if (FileError closed = file_.close(); closed.failed()) return closed;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/patience.hpp"
 #include "platform/temporary_file_name.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
@@ -19,9 +20,6 @@
 namespace luvic {
 
 namespace {
-
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -98,7 +96,7 @@ Opened<SystemFile> WindowsOutputSystem::open_target(const OutputTarget& target) 
 // The lock that other runs writing this file in place take too: the whole file.
 FileError WindowsOutputSystem::lock(SystemFile& file) {
   HANDLE handle = static_cast<HandleFile&>(file).handle();
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kLock;
   for (;;) {
     OVERLAPPED whole{};
     if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -110,7 +108,7 @@ FileError WindowsOutputSystem::lock(SystemFile& file) {
     if (std::chrono::steady_clock::now() >= deadline) {
       return {FileErrorKind::busy, "Locked by another program for too long"};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(patience::kLockPause);
   }
 }
 
