@@ -200,9 +200,12 @@ class StagedOutput final : public BufferedOutput {
     FileError saved = copied ? copy(*kept, *copied, 0, old_size) : copied.error;
     if (!saved.failed()) saved = copied->sync();
     if (copied && !saved.failed()) saved = copied->close();
-    if (saved.failed()) {
+    if (!copied) {
       reason +=
           "hold parts of both texts, and its old text could not be kept (" + saved.reason + ")";
+    } else if (saved.failed()) {
+      reason += "hold parts of both texts, and its old text could not be kept whole (" +
+                saved.reason + "; what was kept is in " + where + ")";
     } else {
       reason += "hold parts of both texts; its old text is kept in " + where;
     }

@@ -130,7 +130,30 @@ TEST(PutOutput, InPlaceLooksAtTheNameAgainUnderTheLock) {
 
 // Written in place, the new text fails part way and so does putting the old one back: the old
 // text is not lost with the run, and the reason says where it is and what the output may hold.
-TEST(PutOutput, OldTextThatCannotBePutBackIsKeptUnderAName) {
+struct NotPutBackCase {
+  const char* name;
+  std::function<void(FakeFileSystem&)> trouble;  // beyond the two failing writes
+  const char* said;                              // in the reason
+  bool kept_whole;
+};
+
+const NotPutBackCase kNotPutBackCases[] = {
+    {"OldTextIsKeptUnderAName", [](FakeFileSystem&) {}, "; its old text is kept in /tmp/", true},
+    // The stages: beside (refused there), the new text's apart, the old text's, the kept file.
+    {"KeptFileCannotBeMade",
+     [](FakeFileSystem& f) { f.fail(FakeOperation::stage, "TSTLUVIC.TXT", 4); },
+     ", and its old text could not be kept (Input/output error (the fake's))", false},
+    {"KeptFileCannotBeWritten",
+     [](FakeFileSystem& f) { f.fail(FakeOperation::write, "TSTLUVIC.TXT", 5); },
+     ", and its old text could not be kept whole (Input/output error (the fake's); what was kept "
+     "is in /tmp/",
+     false},
+};
+
+class PutOutputNotPutBack : public testing::TestWithParam<NotPutBackCase> {};
+
+TEST_P(PutOutputNotPutBack, ReasonSaysWhatTheOutputMayHoldAndWhereTheOldTextIs) {
+  const NotPutBackCase& c = GetParam();
   FakeFileSystem files;
   files.add_file("TSTLUVIC.TXT", kOld);
   files.close_directory("");
@@ -138,6 +161,7 @@ TEST(PutOutput, OldTextThatCannotBePutBackIsKeptUnderAName) {
   // then the first putting the old text back.
   files.fail(FakeOperation::write, "TSTLUVIC.TXT", 3);
   files.fail(FakeOperation::write, "TSTLUVIC.TXT", 4);
+  c.trouble(files);
   Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
   ASSERT_TRUE(output) << output.error.reason;
   ASSERT_TRUE(output->write(kNew));
@@ -145,15 +169,21 @@ TEST(PutOutput, OldTextThatCannotBePutBackIsKeptUnderAName) {
   const FileError error = output->error();
   output.file.reset();
   EXPECT_EQ(error.kind, FileErrorKind::not_put_back);
-  std::vector<std::string> names = files.names();
-  ASSERT_EQ(names.size(), 2u);
-  const std::string kept = names[0] == "TSTLUVIC.TXT" ? names[1] : names[0];
-  EXPECT_TRUE(kept.starts_with("/tmp/TSTLUVIC.TXT.")) << kept;
-  EXPECT_EQ(files.file(kept), kOld);
-  EXPECT_NE(error.reason.find("parts of both texts; its old text is kept in " + kept),
+  EXPECT_EQ(error.path, "TSTLUVIC.TXT");
+  EXPECT_NE(error.reason.find("may hold parts of both texts" + std::string(c.said)),
             std::string::npos)
       << error.reason;
+  std::vector<std::string> kept = files.names();
+  std::erase(kept, "TSTLUVIC.TXT");
+  if (!c.kept_whole && kept.empty()) return;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].starts_with("/tmp/TSTLUVIC.TXT.")) << kept[0];
+  EXPECT_NE(error.reason.find(kept[0]), std::string::npos) << error.reason;
+  if (c.kept_whole) EXPECT_EQ(files.file(kept[0]), kOld);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PutOutputNotPutBack, testing::ValuesIn(kNotPutBackCases),
+                         test_support::CaseName());
 
 TEST(PutOutput, TerminalSeesControlBytesAsTheScreenShowsThem) {
   EXPECT_EQ(shown_on_terminal("a\x1b]0;title\x07z\r\n\x7f"),
