@@ -169,6 +169,7 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
       }
       const std::optional<std::string> text = files.file(c.output);
       if (through) {
+        EXPECT_EQ(run.fake.errors.written, "");
         EXPECT_EQ(text, new_text);
         EXPECT_EQ(files.mode_of(c.output), c.mode);
       } else if (c.leaves_empty && text == "") {
@@ -189,6 +190,9 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
       }
       EXPECT_EQ(files.mode_of(c.output), c.mode);
       EXPECT_EQ(files.names(), names_after) << "something was left behind, or lost";
+      for (const auto& [name, bytes] : kInputs) {
+        if (name != c.output) EXPECT_EQ(files.file(name), bytes) << name;
+      }
       for (const char* other : c.same_file) EXPECT_EQ(files.file(other), new_text) << other;
     }
   }
