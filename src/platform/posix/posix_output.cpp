@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <vector>
@@ -168,6 +169,9 @@ class PosixStage final : public Stage {
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_uid != old.owner || st.st_gid != old.group) &&
         fchown(fd_, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+      // An owner this user namespace cannot give (EINVAL) is one the system does not keep here:
+      // the old file is written in place, as for a refusal.
+      if (errno == EINVAL) return {FileErrorKind::unsupported, std::strerror(errno)};
       return last_error();
     }
     if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
