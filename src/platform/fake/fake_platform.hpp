@@ -53,7 +53,7 @@ inline constexpr FakeOperation kFakeOperations[] = {
 const char* operation_name(FakeOperation operation);
 
 // How a crash leaves the fake's files. What is durable: a file's sync makes its bytes, size,
-// mode and read-only attribute durable (as fsync does: the real stage is synced so); a
+// mode and read-only attribute durable (as fsync does, which SystemFile::sync promises); a
 // directory's sync makes its names durable, each with the file or link target it stands for.
 enum class FakeCrash {
   power_cut,       // all that is not durable is lost: names as their directory was last synced,
