@@ -150,8 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     require(fake.terminal.written.empty());
     require(printable_lines(fake.errors.written));
-    // A run that reports an I/O error has left the old output as it was.
-    if (fake.errors.written.find("I/O error") != std::string::npos && !output.empty()) {
+    // A run that reports an I/O error has left the old output as it was, but where its reason
+    // says the new output is in place already (unconfirmed on the disk).
+    if (fake.errors.written.find("I/O error") != std::string::npos && !output.empty() &&
+        fake.errors.written.find("The new output is in place") == std::string::npos) {
       auto it = std::find(names_before.begin(), names_before.end(), output);
       const std::optional<std::string> old =
           it == names_before.end() ? std::nullopt : before[it - names_before.begin()];

@@ -23,6 +23,10 @@ enum class FileErrorKind {
   same_as_template,  // standard output is the template itself
   busy,              // locked by another program for too long
   moved,             // a link changed while it was followed: to be looked up again
+  unsupported,       // the file system does not do it (an owner, an attribute it has no room for)
+  // The commit's failures that leave something else than the old output as it was:
+  not_confirmed,  // the new output has its name, but the system did not confirm it is on the disk
+  not_put_back,   // written in place and failed part way, and the old text could not be put back
   other,
 };
 

@@ -67,8 +67,11 @@ class RecordFile {
 
 // The output file being made. Nothing written reaches the output's name until commit succeeds:
 // a file given up (destroyed uncommitted, or failing to commit) leaves the previous output as it
-// was and nothing temporary behind. Special files and standard output are written directly.
-// A committed file is on the disk: a power cut then leaves the old file or the new one, whole.
+// was and nothing temporary behind, but for the two failures whose error kind says otherwise
+// (not_confirmed: the new output has the name, unconfirmed on the disk; not_put_back: written in
+// place and not put back). Special files and standard output are written directly. A committed
+// file is on the disk: a power cut then leaves the old file or the new one, whole; until then,
+// one written in place may be left mixed by a power cut.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -82,7 +85,7 @@ class OutputFile {
   virtual bool flush() = 0;
   // Closes the file and puts it in place of the old one; false on failure.
   virtual bool commit() = 0;
-  // Why the first failed write, flush or commit failed.
+  // Why the first failed write, flush or commit failed, and by its kind what it left.
   virtual FileError error() const = 0;
 };
 

@@ -14,12 +14,20 @@ bool closed_directory(const FileError& error) {
   return error.kind == FileErrorKind::refused || error.kind == FileErrorKind::read_only_file_system;
 }
 
+// The failures of giving a new file the old one's owner, mode or attributes that mean "not
+// allowed here" or "not kept by this file system": the old file can still be written in place.
+// Any other (an I/O error, no space) refuses.
+bool metadata_declined(const FileError& error) {
+  return error.kind == FileErrorKind::refused || error.kind == FileErrorKind::unsupported;
+}
+
 }  // namespace
 
 OutputPlan decide_output(const OutputFacts& facts) {
   if (facts.lookup.failed()) return refuse(facts.lookup);
   if (!facts.exists) {
     if (facts.new_file.failed()) return refuse(facts.new_file);
+    if (facts.metadata.failed()) return refuse(facts.metadata);
     return {OutputWay::replace, "", "", {}};
   }
   if (facts.directory) return refuse({FileErrorKind::is_directory, "Is a directory"});
@@ -35,7 +43,10 @@ OutputPlan decide_output(const OutputFacts& facts) {
   }
   if (!facts.owner_kept) return in_place("a new file could not keep its owner and group");
   if (!facts.attributes_kept) return in_place("a new file could not keep its extended attributes");
-  if (!facts.metadata_kept) return in_place("a new file could not be given its owner and mode");
+  if (facts.metadata.failed()) {
+    if (!metadata_declined(facts.metadata)) return refuse(facts.metadata);
+    return in_place("a new file could not be given its owner and mode");
+  }
   if (facts.sticky_refuses) return in_place("its sticky directory lets only its owner replace it");
   if (facts.new_file.failed()) {
     if (closed_directory(facts.new_file)) {

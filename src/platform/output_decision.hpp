@@ -19,7 +19,8 @@ struct OutputFacts {
   unsigned long links = 1;      // ... with this many hard links
   bool owner_kept = true;       // a new file can be given its owner and group
   bool attributes_kept = true;  // ... and its extended attributes
-  bool metadata_kept = true;    // a new file made beside it took its owner, mode and attributes
+  FileError metadata;           // a new file made beside it did not take its owner, mode and
+                                // attributes, with the reason
   FileError unchangeable;       // ... which is immutable or append-only, with the reason
   bool sticky_refuses = false;  // its sticky directory would not let it be replaced
   FileError new_file;           // a new file in its directory cannot be made, with the reason
@@ -28,7 +29,8 @@ struct OutputFacts {
 // Replace when the new file can stand in for the old one whole; in place when the old file may
 // be written but not replaced (its directory takes no new file, it has several links, its owner
 // or attributes cannot be kept, a sticky directory); direct for devices and FIFOs; refuse when
-// nothing may be written. Sets way, why and error; the caller sets the path.
+// nothing may be written. A new file is never written in place: a new file that cannot be made,
+// or given its metadata, refuses. Sets way, why and error; the caller sets the path.
 OutputPlan decide_output(const OutputFacts& facts);
 
 }  // namespace luvic

@@ -53,7 +53,7 @@ class SystemFile {
                                           std::size_t& count) = 0;
   [[nodiscard]] virtual FileError length(std::uint64_t& bytes) = 0;
   [[nodiscard]] virtual FileError set_length(std::uint64_t bytes) = 0;
-  // The file's data on the disk.
+  // The file's data, size and metadata (mode, owner, attributes) on the disk, as fsync does.
   [[nodiscard]] virtual FileError sync() = 0;
   // What the file is now, as examine_output would stamp it.
   [[nodiscard]] virtual FileStamp stamp() = 0;
@@ -85,10 +85,13 @@ class Stage : public SystemFile {
 
   // Gives the old file's owner, group, attributes and mode to the stage (those of a new file,
   // made in the directory, when there is no old file), removing any it has that the old one
-  // lacks. Fails when the stage cannot be made to match.
+  // lacks. Fails when the stage cannot be made to match: with a refusal (FileErrorKind::refused)
+  // where the system does not allow it, or unsupported where the file system keeps no such thing
+  // (the old file is then written in place); any other failure refuses the output.
   [[nodiscard]] virtual FileError keep_metadata(const OutputTarget& target) = 0;
   // Gives the stage the output's name: over the old file, or as a new file where there is none.
-  // The stage is closed afterwards, whether or not it succeeded.
+  // Fails only while the name is not given: a side that must close the stage first closes it
+  // here; put_output closes it afterwards (a close that fails then is no failure to name it).
   [[nodiscard]] virtual FileError take_name(const OutputTarget& target) = 0;
 
  protected:
@@ -113,6 +116,10 @@ class OutputSystem {
   virtual void unmake_file(const OutputTarget& target) = 0;
   virtual void keep_made_file() = 0;
   virtual Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) = 0;
+  // A new file under a lasting name of its own in the system's temporary directory (never one a
+  // stage's clean-up takes for a stage), for the old text of an output written in place that
+  // could not be put back; `where` is its name, for people.
+  virtual Opened<SystemFile> make_kept_file(const OutputTarget& target, std::string& where) = 0;
   // The old file, or the device, for writing; the process's own descriptor when the name leads
   // to one.
   virtual Opened<SystemFile> open_target(const OutputTarget& target) = 0;

@@ -6,14 +6,11 @@
 
 #include "platform/buffered_output.hpp"
 #include "platform/cp437.hpp"
+#include "platform/patience.hpp"
 
 namespace luvic {
 
 namespace {
-
-// How often a name is looked up again when a link changed while it was followed (another run
-// making the same output through the same link).
-constexpr int kLookups = 20;
 
 // Made when needed: a run too short of memory to start must not fail before main.
 FileError changed() {
@@ -22,8 +19,8 @@ FileError changed() {
 
 OutputTarget examine(OutputSystem& system, std::string_view name) {
   OutputTarget target = system.examine(name);
-  for (int tries = 1; target.facts.lookup.kind == FileErrorKind::moved && tries < kLookups;
-       ++tries) {
+  for (int tries = 1;
+       target.facts.lookup.kind == FileErrorKind::moved && tries < patience::kLookups; ++tries) {
     target = system.examine(name);
   }
   if (target.facts.lookup.kind == FileErrorKind::moved)
@@ -42,6 +39,14 @@ bool unchanged(const FileStamp& was, const FileStamp& now) {
 FileError about(FileError error, const OutputTarget& target) {
   if (error.failed() && error.path.empty()) error.path = target.shown;
   return error;
+}
+
+// A failure once the stage has the output's name: the new output stands, the old one is gone.
+FileError unconfirmed(const FileError& error) {
+  return {FileErrorKind::not_confirmed,
+          "The new output is in place, but the system did not confirm that it is on the disk (" +
+              error.reason + ")",
+          error.path};
 }
 
 // The file a run made through a dangling link, removed again unless the run put its output
@@ -107,8 +112,9 @@ class StagedOutput final : public BufferedOutput {
   bool commit() override {
     if (!flush()) return false;
     FileError done = way_ == OutputWay::replace ? replace() : overwrite();
+    // The file made through a dangling link is the output's once the stage has its name.
+    if (made_ && (!done.failed() || named_)) made_->keep();
     if (done.failed()) return fail(about(std::move(done), target_));
-    if (made_) made_->keep();
     return true;
   }
 
@@ -122,7 +128,13 @@ class StagedOutput final : public BufferedOutput {
       return changed();
     }
     if (FileError named = stage_->take_name(target_); named.failed()) return named;
-    return system_.sync_directory(target_);
+    named_ = true;
+    // From here on the new output stands: a failure is no longer "the old file as it was".
+    const FileError closed = stage_->close();
+    const FileError synced = system_.sync_directory(target_);
+    if (closed.failed()) return unconfirmed(closed);
+    if (synced.failed()) return unconfirmed(synced);
+    return {};
   }
 
   // Copies `size` bytes at `offset` from one file to the other, through the output's buffer.
@@ -145,10 +157,15 @@ class StagedOutput final : public BufferedOutput {
 
   // Writes the new text over the old file. Bytes past the old end go first, so that a full disk
   // or a size limit fails before any old byte is touched; the old text is kept apart until the
-  // new one is on the disk, and put back when it cannot be.
+  // new one is on the disk, and put back when it cannot be. Not atomic: a power cut meanwhile
+  // can leave a mixed file, which the next run writes whole again.
   FileError overwrite() {
     if (FileError locked = system_.lock(*old_file_); locked.failed()) return locked;
-    if (!system_.same_file(old_file_->stamp().identity, target_.stamp.identity)) return changed();
+    // The name, looked at again under the lock: another program may have put another file there
+    // since it was opened, and the new text would go into a file nobody sees.
+    if (!system_.same_file(system_.stamp_now(target_).identity, target_.stamp.identity)) {
+      return changed();
+    }
     std::unique_ptr<InterruptHold> held = system_.hold_interrupts();
     std::uint64_t old_size = 0;
     if (FileError sized = old_file_->length(old_size); sized.failed()) return sized;
@@ -161,11 +178,38 @@ class StagedOutput final : public BufferedOutput {
     }
     FileError written = write_new_text(old_size);
     if (!written.failed()) return {};
-    // The old text back as it was, as far as the system lets it.
-    if (kept && copy(*kept, *old_file_, 0, old_size).failed()) return written;
-    if (old_file_->set_length(old_size).failed()) return written;
-    (void)old_file_->sync();
-    return written;
+    if (put_back(kept.get(), old_size)) return written;
+    return not_put_back(written, kept.get(), old_size);
+  }
+
+  // The old text back as it was, on the disk; false when the system did not let it be.
+  bool put_back(SystemFile* kept, std::uint64_t old_size) {
+    if (kept && copy(*kept, *old_file_, 0, old_size).failed()) return false;
+    return !old_file_->set_length(old_size).failed() && !old_file_->sync().failed();
+  }
+
+  // The old text that could not be put back, copied to a file of its own, and the reason that
+  // says where: the output may now hold parts of both texts.
+  FileError not_put_back(const FileError& written, SystemFile* kept, std::uint64_t old_size) {
+    std::string reason = written.reason + "; the output could not be put back as it was and may ";
+    if (!kept) {
+      return {FileErrorKind::not_put_back, reason + "hold part of the new text", written.path};
+    }
+    std::string where;
+    Opened<SystemFile> copied = system_.make_kept_file(target_, where);
+    FileError saved = copied ? copy(*kept, *copied, 0, old_size) : copied.error;
+    if (!saved.failed()) saved = copied->sync();
+    if (copied && !saved.failed()) saved = copied->close();
+    if (!copied) {
+      reason +=
+          "hold parts of both texts, and its old text could not be kept (" + saved.reason + ")";
+    } else if (saved.failed()) {
+      reason += "hold parts of both texts, and its old text could not be kept whole (" +
+                saved.reason + "; what was kept is in " + where + ")";
+    } else {
+      reason += "hold parts of both texts; its old text is kept in " + where;
+    }
+    return {FileErrorKind::not_put_back, std::move(reason), written.path};
   }
 
   FileError write_new_text(std::uint64_t old_size) {
@@ -190,7 +234,21 @@ class StagedOutput final : public BufferedOutput {
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<SystemFile> old_file_;
   std::unique_ptr<MadeFile> made_;
+  bool named_ = false;  // the stage has the output's name
 };
+
+// The stage beside the output, given the old file's owner, mode and attributes; or no stage,
+// with what it tells about the way recorded in the target's facts.
+Opened<Stage> stage_beside(OutputSystem& system, OutputTarget& target) {
+  Opened<Stage> beside = system.make_stage(target, StagePlace::beside);
+  if (!beside) {
+    target.facts.new_file = beside.error;
+  } else if (FileError kept = beside->keep_metadata(target); kept.failed()) {
+    target.facts.metadata = kept;
+    return kept;
+  }
+  return beside;
+}
 
 OutputPlan decided(const OutputTarget& target) {
   OutputPlan plan = decide_output(target.facts);
@@ -243,37 +301,29 @@ Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view nam
   if (plan.way == OutputWay::refuse) return plan.error;
   if (plan.way == OutputWay::direct) return direct_output(system, target, template_file);
 
-  std::unique_ptr<Stage> stage;
   if (plan.way == OutputWay::replace) {
     // What the new file's directory and the old file's owner allow is learnt by making the
     // stage: the way is still decided before anything is written.
-    Opened<Stage> beside = system.make_stage(target, StagePlace::beside);
-    if (!beside) {
-      target.facts.new_file = beside.error;
-    } else if (FileError kept = beside->keep_metadata(target); kept.failed()) {
-      target.facts.metadata_kept = false;
-    } else {
-      stage = std::move(beside.file);
+    Opened<Stage> beside = stage_beside(system, target);
+    if (beside) {
+      return std::make_unique<StagedOutput>(system, std::move(target), OutputWay::replace,
+                                            std::move(beside.file), nullptr, std::move(made));
     }
-    if (!stage) {
-      plan = decided(target);
-      if (plan.way == OutputWay::refuse) return plan.error;
-    }
+    plan = decided(target);
+    // Never a replace without its stage: what made the stage fail refuses then.
+    if (plan.way == OutputWay::replace) plan = {OutputWay::refuse, "", "", beside.error};
+    if (plan.way != OutputWay::in_place) return about(plan.error, target);
   }
-  std::unique_ptr<SystemFile> old_file;
-  if (plan.way == OutputWay::in_place) {
-    Opened<SystemFile> opened = system.open_target(target);
-    if (!opened) return about(opened.error, target);
-    if (!system.same_file(opened->stamp().identity, target.stamp.identity)) {
-      return about(changed(), target);
-    }
-    old_file = std::move(opened.file);
-    Opened<Stage> apart = system.make_stage(target, StagePlace::apart);
-    if (!apart) return about(apart.error, target);
-    stage = std::move(apart.file);
+  Opened<SystemFile> opened = system.open_target(target);
+  if (!opened) return about(opened.error, target);
+  if (!system.same_file(opened->stamp().identity, target.stamp.identity)) {
+    return about(changed(), target);
   }
-  return std::make_unique<StagedOutput>(system, std::move(target), plan.way, std::move(stage),
-                                        std::move(old_file), std::move(made));
+  Opened<Stage> apart = system.make_stage(target, StagePlace::apart);
+  if (!apart) return about(apart.error, target);
+  return std::make_unique<StagedOutput>(system, std::move(target), OutputWay::in_place,
+                                        std::move(apart.file), std::move(opened.file),
+                                        std::move(made));
 }
 
 OutputPlan plan_output_file(OutputSystem& system, std::string_view name) {

@@ -37,6 +37,24 @@ const char* operation_name(FakeOperation operation) {
       return "truncate";
     case FakeOperation::directory_sync:
       return "directory-sync";
+    case FakeOperation::make:
+      return "make";
+    case FakeOperation::remove:
+      return "remove";
+  }
+  return "?";
+}
+
+const char* crash_name(FakeCrash crash) {
+  switch (crash) {
+    case FakeCrash::power_cut:
+      return "PowerCut";
+    case FakeCrash::names_written:
+      return "NamesWritten";
+    case FakeCrash::data_written:
+      return "DataWritten";
+    case FakeCrash::process_killed:
+      return "ProcessKilled";
   }
   return "?";
 }
@@ -65,6 +83,8 @@ std::string fake_path(std::string_view name) {
 
 const std::string kStandardInput = "<stdin>";
 const std::string kStandardOutput = "<stdout>";
+// Where the fake keeps what a run leaves in the system's temporary directory.
+const std::string kTemporaryDirectory = "/tmp/";
 
 const FileError kFakeFailure{FileErrorKind::other, "Input/output error (the fake's)"};
 const FileError kFakeRefusal{FileErrorKind::refused, "Operation not permitted (the fake's)"};
@@ -73,16 +93,18 @@ FileError failure(const std::string& path) {
   return {kFakeFailure.kind, kFakeFailure.reason, path};
 }
 
+// Reads from a file as a descriptor does: the file it was opened on, whatever its name is later.
 class FakeInputFile final : public InputFile {
  public:
-  FakeInputFile(FakeFileSystem& files, std::string name, bool seekable)
-      : files_(files), name_(std::move(name)), seekable_(seekable) {}
+  FakeInputFile(FakeFileSystem& files, std::string name, std::shared_ptr<FakeNode> node,
+                bool seekable)
+      : files_(files), name_(std::move(name)), node_(std::move(node)), seekable_(seekable) {}
   ReadResult read(std::span<std::uint8_t> into) override {
     if (closed_ || !files_.happens(FakeOperation::read, name_)) return {0, true};
-    const std::string* bytes = files_.contents(name_);
-    if (bytes == nullptr || position_ >= bytes->size()) return {0, false};
-    std::size_t n = std::min({into.size(), bytes->size() - position_, files_.read_chunk()});
-    std::copy_n(bytes->data() + position_, n, into.data());
+    const std::string& bytes = node_->bytes;
+    if (position_ >= bytes.size()) return {0, false};
+    std::size_t n = std::min({into.size(), bytes.size() - position_, files_.read_chunk()});
+    std::copy_n(bytes.data() + position_, n, into.data());
     position_ += n;
     return {n, false};
   }
@@ -98,12 +120,13 @@ class FakeInputFile final : public InputFile {
   }
   FileIdentity identity() override {
     if (name_ == kStandardInput) return {};
-    return {1, std::hash<std::string>{}(name_), true};
+    return {1, node_->inode, true};
   }
 
  private:
   FakeFileSystem& files_;
   std::string name_;
+  std::shared_ptr<FakeNode> node_;
   bool seekable_;
   std::size_t position_ = 0;
   bool closed_ = false;
@@ -111,15 +134,15 @@ class FakeInputFile final : public InputFile {
 
 class FakeRecordFile final : public RecordFile {
  public:
-  FakeRecordFile(FakeFileSystem& files, std::string name)
-      : files_(files), name_(std::move(name)), size_(files.contents(name_)->size()) {}
+  FakeRecordFile(FakeFileSystem& files, std::string name, std::shared_ptr<FakeNode> node)
+      : files_(files), name_(std::move(name)), node_(std::move(node)), size_(node_->bytes.size()) {}
   std::uint64_t size() override { return size_; }
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
     if (!files_.happens(FakeOperation::read, name_)) return {0, true};
-    const std::string* bytes = files_.contents(name_);
-    if (bytes == nullptr || offset >= bytes->size()) return {0, false};
-    std::size_t n = std::min<std::size_t>(into.size(), bytes->size() - offset);
-    std::copy_n(bytes->data() + offset, n, into.data());
+    const std::string& bytes = node_->bytes;
+    if (offset >= bytes.size()) return {0, false};
+    std::size_t n = std::min<std::size_t>(into.size(), bytes.size() - offset);
+    std::copy_n(bytes.data() + offset, n, into.data());
     return {n, false};
   }
   FileError close() override {
@@ -129,6 +152,7 @@ class FakeRecordFile final : public RecordFile {
  private:
   FakeFileSystem& files_;
   std::string name_;
+  std::shared_ptr<FakeNode> node_;
   std::uint64_t size_;
 };
 
@@ -187,90 +211,106 @@ class FakeOutputFile final : public OutputFile {
   FileError error_;
 };
 
-// A file's bytes in a string: a stored file's (by its stored name), or a stage's own when it
-// has none. Its operations are named by `name`, the output's file.
+// An open file: a stored file (the old output, a stage beside it, a kept copy), or a stage's
+// bytes apart, which no name holds. Its operations are named by `name`, the output's file.
 class FakeFile final : public SystemFile {
  public:
-  FakeFile(FakeFileSystem& files, std::string name, std::string stored_name, FileStamp stamp = {})
-      : files_(files),
-        name_(std::move(name)),
-        stored_name_(std::move(stored_name)),
-        stamp_(stamp) {}
+  FakeFile(FakeFileSystem& files, std::string name, std::shared_ptr<FakeNode> node,
+           bool named = true)
+      : files_(files), name_(std::move(name)), node_(std::move(node)), named_(named) {}
 
-  FileError write(std::string_view data) override {
-    const std::string* stored = bytes();
-    return write_at(stored ? stored->size() : 0, data);
-  }
+  FileError write(std::string_view data) override { return write_at(node_->bytes.size(), data); }
   FileError write_at(std::uint64_t offset, std::string_view data) override {
     if (!files_.happens(FakeOperation::write, name_)) return failure(name_);
-    std::string* stored = bytes();
-    if (stored == nullptr) return failure(name_);
-    if (stored->size() < offset + data.size()) stored->resize(offset + data.size(), '\0');
-    stored->replace(offset, data.size(), data);
+    std::string& stored = node_->bytes;
+    if (stored.size() < offset + data.size()) stored.resize(offset + data.size(), '\0');
+    stored.replace(offset, data.size(), data);
     return {};
   }
   FileError read_at(std::uint64_t offset, std::span<std::uint8_t> into,
                     std::size_t& count) override {
-    const std::string* stored = bytes();
-    if (stored == nullptr) return failure(name_);
+    const std::string& stored = node_->bytes;
     count =
-        offset >= stored->size() ? 0 : std::min<std::size_t>(into.size(), stored->size() - offset);
-    std::copy_n(stored->data() + offset, count, into.data());
+        offset >= stored.size() ? 0 : std::min<std::size_t>(into.size(), stored.size() - offset);
+    std::copy_n(stored.data() + offset, count, into.data());
     return {};
   }
   FileError length(std::uint64_t& size) override {
-    const std::string* stored = bytes();
-    size = stored ? stored->size() : 0;
+    size = node_->bytes.size();
     return {};
   }
   FileError set_length(std::uint64_t size) override {
     if (!files_.happens(FakeOperation::truncate, name_)) return failure(name_);
-    if (std::string* stored = bytes()) stored->resize(size, '\0');
+    node_->bytes.resize(size, '\0');
     return {};
   }
+  // Bytes, size, mode and attributes, as fsync covers them.
   FileError sync() override {
-    return files_.happens(FakeOperation::sync, name_) ? FileError{} : failure(name_);
+    if (!files_.happens(FakeOperation::sync, name_)) return failure(name_);
+    node_->sync();
+    return {};
   }
-  FileStamp stamp() override { return stamp_; }
+  FileStamp stamp() override { return named_ ? files_.stamp_of(node_) : FileStamp{}; }
   FileError close() override { return {}; }
 
   const std::string& file_name() const { return name_; }
-  const std::string& stored_name() const { return stored_name_; }
-  void forget_stored_name() { stored_name_.clear(); }
+  FakeNode& node() { return *node_; }
 
  private:
-  std::string* bytes() { return stored_name_.empty() ? &own_ : files_.bytes_of(stored_name_); }
-
   FakeFileSystem& files_;
   std::string name_;
-  std::string stored_name_;
-  std::string own_;
-  FileStamp stamp_;
+  std::shared_ptr<FakeNode> node_;
+  bool named_;
 };
 
 // A stage: a stored file under a temporary name beside the output, or bytes of its own apart.
 class FakeStage final : public Stage {
  public:
-  FakeStage(FakeFileSystem& files, std::string name, std::string stored_name)
-      : files_(files), file_(files, std::move(name), std::move(stored_name)) {}
+  FakeStage(FakeFileSystem& files, std::string name, std::string stored_name,
+            std::shared_ptr<FakeNode> node)
+      : files_(files),
+        file_(files, std::move(name), std::move(node), !stored_name.empty()),
+        stored_name_(std::move(stored_name)) {
+    if (!stored_name_.empty()) files_.stage_opened(stored_name_);
+  }
   ~FakeStage() override {
-    if (!file_.stored_name().empty()) files_.remove(file_.stored_name());
+    if (stored_name_.empty()) return;
+    files_.stage_closed(stored_name_);
+    if (files_.happens(FakeOperation::remove, stored_name_)) files_.unlink_name(stored_name_);
   }
   FileError sync() override {
     files_.run_during_commit();
     return file_.sync();
   }
+  // The stage's close once it has the output's name.
+  FileError close() override {
+    if (closed_) return {};
+    closed_ = true;
+    return files_.happens(FakeOperation::close, file_.file_name()) ? FileError{}
+                                                                   : failure(file_.file_name());
+  }
+  // The old file's mode, given to the stage as fchmod would: durable with the stage's sync.
   FileError keep_metadata(const OutputTarget& target) override {
-    if (target.facts.exists && !files_.happens(FakeOperation::keep, file_.file_name())) {
-      return refusal(file_.file_name());
+    if (!files_.happens(FakeOperation::keep, file_.file_name())) {
+      return files_.fault(refusal(file_.file_name()));
     }
+    if (target.facts.exists) file_.node().mode = target.stamp.mode;
     return {};
   }
+  // A rename over the old file; a link where there is none, which fails when a file was made
+  // under the name meanwhile.
   FileError take_name(const OutputTarget& target) override {
     const FakeOperation naming = target.facts.exists ? FakeOperation::rename : FakeOperation::link;
     if (!files_.happens(naming, file_.file_name())) return refusal(file_.file_name());
-    files_.rename_into(file_.stored_name(), target.path);
-    file_.forget_stored_name();
+    if (naming == FakeOperation::link) {
+      if (files_.node(target.path)) return {FileErrorKind::other, "File exists", target.path};
+      files_.link_name(stored_name_, target.path);
+      files_.unlink_name(stored_name_);
+    } else {
+      files_.rename_name(stored_name_, target.path);
+    }
+    files_.stage_closed(stored_name_);
+    stored_name_.clear();
     return {};
   }
 
@@ -279,6 +319,8 @@ class FakeStage final : public Stage {
 
   FakeFileSystem& files_;
   FakeFile file_;
+  std::string stored_name_;  // while it has one of its own
+  bool closed_ = false;
 };
 
 FileError not_found(const std::string& path) {
@@ -287,10 +329,75 @@ FileError not_found(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::string directory_of(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? "" : name.substr(0, slash);
+}
+
+std::string last_part(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+void FakeFileSystem::add_file(const std::string& name, std::string bytes) {
+  std::shared_ptr<FakeNode> made = create(name, 0644);
+  made->bytes = std::move(bytes);
+  made->sync();
+  durable_[name] = files_[name];
+}
+
+void FakeFileSystem::add_directory(const std::string& name) {
+  files_[name] = durable_[name] = {true, nullptr, ""};
+}
+
+void FakeFileSystem::add_link(const std::string& name, const std::string& target) {
+  files_[name] = durable_[name] = {false, nullptr, target};
+}
+
+void FakeFileSystem::add_hard_link(const std::string& existing, const std::string& name) {
+  files_[name] = durable_[name] = files_.at(existing);
+}
+
+void FakeFileSystem::make_read_only(const std::string& name) {
+  if (std::shared_ptr<FakeNode> file = node(name)) file->read_only = file->synced_read_only = true;
+}
+
+void FakeFileSystem::set_links(const std::string& name, unsigned long links) {
+  std::shared_ptr<FakeNode> file = node(name);
+  if (!file) return;
+  const unsigned long listed = stamp_of(file).links - file->other_links;
+  file->other_links = links > listed ? links - listed : 0;
+}
+
+void FakeFileSystem::remove(const std::string& name) {
+  files_.erase(name);
+  durable_.erase(name);
+}
+
+void FakeFileSystem::set_mode(const std::string& name, std::uint32_t mode) {
+  if (std::shared_ptr<FakeNode> file = node(name)) file->mode = file->synced_mode = mode;
+}
+
 std::optional<std::string> FakeFileSystem::file(const std::string& name) const {
   auto it = files_.find(name);
-  if (it == files_.end() || it->second.directory) return std::nullopt;
-  return it->second.bytes;
+  if (it == files_.end() || !it->second.node) return std::nullopt;
+  return it->second.node->bytes;
+}
+
+std::optional<std::uint32_t> FakeFileSystem::mode_of(const std::string& name) const {
+  std::shared_ptr<FakeNode> file = node(name);
+  if (!file) return std::nullopt;
+  return stamp_of(file).mode;
+}
+
+std::optional<std::string> FakeFileSystem::link_of(const std::string& name) const {
+  auto it = files_.find(name);
+  if (it == files_.end() || it->second.link.empty()) return std::nullopt;
+  return it->second.link;
 }
 
 std::vector<std::string> FakeFileSystem::names() const {
@@ -305,21 +412,111 @@ int FakeFileSystem::count(FakeOperation operation) const {
 }
 
 bool FakeFileSystem::happens(FakeOperation operation, const std::string& name) {
+  if (crash_at_ && !crashed_ && events_.size() >= crash_at_->first) crash(crash_at_->second);
+  if (crashed_) return false;
   ++counts_[operation];
   const int on_file = ++named_counts_[{operation, name}];
   events_.push_back(std::string(operation_name(operation)) + " " + name);
-  return named_faults_.count({operation, name, on_file}) == 0;
+  auto fault = named_faults_.find({operation, name, on_file});
+  if (fault == named_faults_.end()) return true;
+  fault_kind_ = fault->second;
+  return false;
 }
 
-const std::string* FakeFileSystem::contents(const std::string& name) const {
-  if (name == kStandardInput) return &standard_input_;
-  auto it = files_.find(name);
-  return it == files_.end() ? nullptr : &it->second.bytes;
+FileError FakeFileSystem::fault(FileError usual) const {
+  if (fault_kind_ != FileErrorKind::none) usual.kind = fault_kind_;
+  return usual;
 }
 
-void FakeFileSystem::store(const std::string& name, std::string bytes) {
-  Entry& entry = files_[name];
-  entry.bytes = std::move(bytes);
+void FakeFileSystem::crash(FakeCrash crash) {
+  crashed_ = true;
+  if (crash == FakeCrash::process_killed) return;
+  if (crash != FakeCrash::names_written) files_ = durable_;
+  if (crash == FakeCrash::data_written) return;
+  for (auto& [name, entry] : files_) {
+    if (!entry.node) continue;
+    entry.node->bytes = entry.node->synced_bytes;
+    entry.node->mode = entry.node->synced_mode;
+    entry.node->read_only = entry.node->synced_read_only;
+  }
+}
+
+void FakeFileSystem::restart() {
+  durable_ = files_;
+  for (auto& [name, entry] : files_) {
+    if (entry.node) entry.node->sync();
+  }
+  crash_at_.reset();
+  crashed_ = false;
+  named_faults_.clear();
+  counts_.clear();
+  named_counts_.clear();
+  events_.clear();
+  during_commit_ = nullptr;
+  after_lock_ = nullptr;
+  made_.reset();
+  live_stages_.clear();
+}
+
+std::string FakeFileSystem::resolved(const std::string& name) const {
+  std::string at = name;
+  for (int step = 0; step < 8; ++step) {
+    auto it = files_.find(at);
+    if (it == files_.end() || it->second.link.empty()) return at;
+    const std::string& to = it->second.link;
+    const std::string from = directory_of(at);
+    at = to.starts_with('/') || from.empty() ? to : from + "/" + to;
+  }
+  return at;
+}
+
+std::shared_ptr<FakeNode> FakeFileSystem::node(const std::string& name) const {
+  auto it = files_.find(resolved(name));
+  return it == files_.end() ? nullptr : it->second.node;
+}
+
+FileStamp FakeFileSystem::stamp_of(const std::shared_ptr<FakeNode>& file) const {
+  if (!file) return {};
+  FileStamp stamp;
+  stamp.identity = {1, file->inode, true};
+  stamp.mode = file->read_only ? file->mode & 0555 : file->mode;
+  stamp.links = file->other_links;
+  for (const auto& [name, entry] : files_) stamp.links += entry.node == file ? 1 : 0;
+  stamp.regular = true;
+  return stamp;
+}
+
+std::shared_ptr<FakeNode> FakeFileSystem::create(const std::string& name, std::uint32_t mode) {
+  auto made = std::make_shared<FakeNode>();
+  made->inode = next_inode_++;
+  made->mode = made->synced_mode = mode;
+  files_[name] = {false, made, ""};
+  return made;
+}
+
+void FakeFileSystem::link_name(const std::string& from, const std::string& to) {
+  files_[to] = files_.at(from);
+}
+
+void FakeFileSystem::rename_name(const std::string& from, const std::string& to) {
+  files_[to] = files_.at(from);
+  files_.erase(from);
+}
+
+void FakeFileSystem::unlink_name(const std::string& name) { files_.erase(name); }
+
+void FakeFileSystem::remove_stale_stages(const std::string& directory) {
+  std::vector<std::string> stale;
+  for (const auto& [name, entry] : files_) {
+    const std::string last = last_part(name);
+    if (directory_of(name) == directory && last.starts_with(".luvic-") && last.ends_with(".tmp") &&
+        !live_stages_.count(name)) {
+      stale.push_back(name);
+    }
+  }
+  for (const std::string& name : stale) {
+    if (happens(FakeOperation::remove, name)) unlink_name(name);
+  }
 }
 
 std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
@@ -357,46 +554,26 @@ std::optional<std::string> FakeFileSystem::find_directory(const std::string& dir
 Opened<InputFile> FakeFileSystem::open_text(std::string_view name) {
   std::string path = name.empty() ? kStandardInput : fake_path(name);
   if (!happens(FakeOperation::open, path)) return failure(path);
-  if (name.empty()) return std::make_unique<FakeInputFile>(*this, kStandardInput, false);
+  if (name.empty()) {
+    return std::make_unique<FakeInputFile>(*this, kStandardInput, standard_input_, false);
+  }
   std::optional<std::string> found = find(path);
   if (!found) {
     return files_.count(path) ? FileError{FileErrorKind::is_directory, "Is a directory", path}
                               : not_found(path);
   }
-  return std::make_unique<FakeInputFile>(*this, *found, true);
+  std::shared_ptr<FakeNode> file = node(*found);
+  if (!file) return not_found(path);
+  return std::make_unique<FakeInputFile>(*this, *found, std::move(file), true);
 }
 
 Opened<RecordFile> FakeFileSystem::open_records(std::string_view name) {
   std::string path = fake_path(name);
   if (!happens(FakeOperation::open, path)) return failure(path);
   std::optional<std::string> found = find(path);
-  if (!found) return not_found(path);
-  return std::make_unique<FakeRecordFile>(*this, *found);
-}
-
-FileStamp FakeFileSystem::stamp_of(const std::string& name) const {
-  auto it = files_.find(name);
-  if (it == files_.end()) return {};
-  FileStamp stamp;
-  stamp.identity = {1, it->second.inode, true};
-  stamp.mode = it->second.read_only ? it->second.mode & 0555 : it->second.mode;
-  stamp.links = it->second.links;
-  stamp.regular = !it->second.directory;
-  return stamp;
-}
-
-std::string* FakeFileSystem::bytes_of(const std::string& name) {
-  auto it = files_.find(name);
-  return it == files_.end() ? nullptr : &it->second.bytes;
-}
-
-void FakeFileSystem::rename_into(const std::string& stage, const std::string& name) {
-  Entry moved = files_[stage];
-  files_.erase(stage);
-  const auto old = files_.find(name);
-  if (old != files_.end()) moved.mode = old->second.mode;
-  moved.inode = next_inode_++;
-  files_[name] = std::move(moved);
+  std::shared_ptr<FakeNode> file = found ? node(*found) : nullptr;
+  if (!file) return not_found(path);
+  return std::make_unique<FakeRecordFile>(*this, *found, std::move(file));
 }
 
 OutputTarget FakeFileSystem::examine(std::string_view name) {
@@ -427,14 +604,22 @@ OutputTarget FakeFileSystem::examine(std::string_view name) {
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
     target.path = (found && slash != std::string::npos ? *found + "/" : "") + ascii_upper(last);
   }
-  target.directory = directory;
+  target.named = target.path;
+  if (link_of(target.path)) {
+    // A link is followed; one to a file yet to be made is made through.
+    target.path = resolved(target.path);
+    target.dangling_link = !files_.count(target.path);
+  }
+  target.directory = facts.directory ? directory : directory_of(target.path);
   target.shown = target.path;
   if (auto it = files_.find(target.path); it != files_.end()) {
     facts.exists = true;
     facts.directory = it->second.directory;
-    facts.write_bits = !it->second.read_only;
-    facts.links = it->second.links;
-    target.stamp = stamp_of(target.path);
+    if (std::shared_ptr<FakeNode> file = it->second.node) {
+      facts.write_bits = !file->read_only;
+      target.stamp = stamp_of(file);
+      facts.links = target.stamp.links;
+    }
   }
   return target;
 }
@@ -446,30 +631,70 @@ FileError FakeFileSystem::predict_new_file(const OutputTarget& target) {
   return {};
 }
 
+FileError FakeFileSystem::make_file(const OutputTarget& target) {
+  if (!happens(FakeOperation::make, target.path)) return failure(target.path);
+  if (FileError closed = predict_new_file(target); closed.failed()) return closed;
+  made_ = create(target.path, 0644);
+  return {};
+}
+
+void FakeFileSystem::unmake_file(const OutputTarget& target) {
+  if (made_ && node(target.path) == made_ && made_->bytes.empty() &&
+      happens(FakeOperation::remove, target.path)) {
+    unlink_name(target.path);
+  }
+  made_.reset();
+}
+
 Opened<Stage> FakeFileSystem::make_stage(const OutputTarget& target, StagePlace place) {
   if (!happens(FakeOperation::stage, target.path)) return failure(target.path);
-  if (place == StagePlace::apart) return std::make_unique<FakeStage>(*this, target.path, "");
+  if (place == StagePlace::apart) {
+    auto apart = std::make_shared<FakeNode>();
+    apart->inode = next_inode_++;
+    return std::make_unique<FakeStage>(*this, target.path, "", std::move(apart));
+  }
   if (FileError closed = predict_new_file(target); closed.failed()) return closed;
+  // A run that died left its stage here under its own name.
+  remove_stale_stages(target.directory);
   const std::string stored = (target.directory.empty() ? "" : target.directory + "/") + ".luvic-" +
                              std::to_string(++stages_made_) + ".tmp";
-  add_file(stored, "");
-  return std::make_unique<FakeStage>(*this, target.path, stored);
+  std::shared_ptr<FakeNode> made = create(stored, 0644);
+  return std::make_unique<FakeStage>(*this, target.path, stored, std::move(made));
+}
+
+Opened<SystemFile> FakeFileSystem::make_kept_file(const OutputTarget& target, std::string& where) {
+  if (!happens(FakeOperation::stage, target.path)) return failure(target.path);
+  where =
+      kTemporaryDirectory + last_part(target.path) + "." + std::to_string(++stages_made_) + ".old";
+  return std::make_unique<FakeFile>(*this, target.path, create(where, 0600));
 }
 
 Opened<SystemFile> FakeFileSystem::open_target(const OutputTarget& target) {
   if (target.descriptor >= 0) return std::make_unique<FakeStandardOutput>(*this);
-  return std::make_unique<FakeFile>(*this, target.path, target.path, stamp_of(target.path));
+  std::shared_ptr<FakeNode> file = node(target.path);
+  if (!file) return not_found(target.path);
+  return std::make_unique<FakeFile>(*this, target.path, std::move(file));
 }
 
 FileError FakeFileSystem::lock(SystemFile& file) {
   const std::string& name = static_cast<FakeFile&>(file).file_name();
-  return happens(FakeOperation::lock, name) ? FileError{} : failure(name);
+  if (!happens(FakeOperation::lock, name)) return failure(name);
+  run_after_lock();
+  return {};
 }
 
-FileStamp FakeFileSystem::stamp_now(const OutputTarget& target) { return stamp_of(target.path); }
+FileStamp FakeFileSystem::stamp_now(const OutputTarget& target) {
+  return stamp_of(node(target.path));
+}
 
 FileError FakeFileSystem::sync_directory(const OutputTarget& target) {
-  return happens(FakeOperation::directory_sync, target.path) ? FileError{} : failure(target.path);
+  if (!happens(FakeOperation::directory_sync, target.path)) return failure(target.path);
+  std::erase_if(durable_,
+                [&](const auto& item) { return directory_of(item.first) == target.directory; });
+  for (const auto& [name, entry] : files_) {
+    if (directory_of(name) == target.directory) durable_[name] = entry;
+  }
+  return {};
 }
 
 std::unique_ptr<InterruptHold> FakeFileSystem::hold_interrupts() {

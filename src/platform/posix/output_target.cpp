@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_features.hpp"
@@ -108,7 +109,7 @@ int stat_name(const std::string& path, struct stat& st) {
   // output taking the name): the name stands for that new file once the rename is through,
   // which takes as long as the file system's journal makes it (milliseconds while other runs
   // sync). Looked at again until then, a while at the most.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + patience::kRenameThrough;
   for (int look = 0;; ++look) {
     if (stat(path.c_str(), &st) != 0) return -1;
     if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;

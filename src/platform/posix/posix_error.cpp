@@ -37,6 +37,11 @@ FileErrorKind kind_of(int error_number) {
       return FileErrorKind::no_reader;
     case EWOULDBLOCK:
       return FileErrorKind::busy;
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+      return FileErrorKind::unsupported;
     default:
       return FileErrorKind::other;
   }

@@ -8,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_target.hpp"
@@ -19,13 +22,11 @@
 #include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/temporary_file_name.hpp"
 
 namespace luvic {
 
 namespace {
-
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 
 FileError last_error() { return error_from_errno(errno); }
 
@@ -168,6 +169,9 @@ class PosixStage final : public Stage {
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_uid != old.owner || st.st_gid != old.group) &&
         fchown(fd_, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
+      // An owner this user namespace cannot give (EINVAL) is one the system does not keep here:
+      // the old file is written in place, as for a refusal.
+      if (errno == EINVAL) return {FileErrorKind::unsupported, std::strerror(errno)};
       return last_error();
     }
     if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
@@ -178,11 +182,8 @@ class PosixStage final : public Stage {
     return {};
   }
 
-  FileError take_name(const OutputTarget& target) override {
-    FileError named = name_it(target);
-    if (FileError closed = close(); !named.failed()) named = closed;
-    return named;
-  }
+  // put_output closes the stage once it has the name: a failing close is then told apart.
+  FileError take_name(const OutputTarget& target) override { return name_it(target); }
 
  private:
   SystemFile& file() override { return file_; }
@@ -325,6 +326,22 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
   return make_stage_in(target.directory, stage_mode(target), true);
 }
 
+Opened<SystemFile> PosixOutputSystem::make_kept_file(const OutputTarget& target,
+                                                     std::string& where) {
+  // Named after the output, with a tail no stage has: no clean-up of stages ever takes it.
+  static std::uint64_t state = static_cast<std::uint64_t>(getpid()) * 0x9E3779B97F4A7C15ULL ^
+                               static_cast<std::uint64_t>(time(nullptr));
+  const std::string path = target.path.substr(target.path.rfind('/') + 1);
+  const std::string directory = temporary_directory();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    where = directory + path + "." + temporary_file_name(state).substr(7, 10) + ".old";
+    const int fd = retry_open(where.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (fd >= 0) return std::make_unique<PosixFile>(fd, true);
+    if (errno != EEXIST) return about_directory(last_error(), directory);
+  }
+  return about_directory(last_error(), directory);
+}
+
 Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
   if (target.descriptor >= 0) return std::make_unique<PosixFile>(target.descriptor, false);
   // Written in place the old file is read too, to keep its old text until the new one is on the
@@ -350,14 +367,14 @@ Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
 
 FileError PosixOutputSystem::lock(SystemFile& file) {
   const int fd = static_cast<PosixFile&>(file).descriptor();
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kLock;
   while (lock_for_writing(fd) != 0) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EACCES) return last_error();
     if (std::chrono::steady_clock::now() >= deadline) {
       return {FileErrorKind::busy, "Locked by another program for too long"};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(patience::kLockPause);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/patience.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
@@ -15,7 +16,6 @@ namespace luvic {
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr auto kMissingPatience = std::chrono::seconds(1);
 
 // The attributes a stamp compares: the archive bit is set by any write, and "normal" only means
 // that no other is set.
@@ -153,7 +153,7 @@ FileStamp stamp_of(HANDLE file) {
 FileStamp stamp_of_path(const std::wstring& path) {
   // A file missing for a moment may be another run's new one taking the name (Wine removes the
   // old file first): looked for again, for a while.
-  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kMomentMissing;
   for (;;) {
     OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
@@ -232,7 +232,7 @@ static OutputTarget examine_once(std::string_view name) {
 
 OutputTarget examine_output(std::string_view name) {
   if (name.empty()) return standard_output_target();
-  const auto deadline = std::chrono::steady_clock::now() + kMissingPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kMomentMissing;
   OutputTarget target = examine_once(name);
   while (target.facts.lookup.kind == FileErrorKind::moved &&
          std::chrono::steady_clock::now() < deadline) {

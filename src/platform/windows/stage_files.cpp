@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/patience.hpp"
 #include "platform/temporary_file_name.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
@@ -21,15 +22,6 @@ namespace luvic {
 
 namespace {
 
-// How long the stage waits to take its name while other programs (another run putting the same
-// output in place, a virus scanner, an indexer) hold the old file: as long as a lock is waited for.
-constexpr auto kSharingPatience = std::chrono::seconds(10);
-// A refusal that is no sharing (access denied, the old file missing) lasts only a moment when it
-// is another run's replace: not waited for as long.
-constexpr auto kRefusalPatience = std::chrono::seconds(1);
-// The waits between tries, doubled up to the longest: few tries when the old file stays held.
-constexpr auto kFirstWait = std::chrono::milliseconds(20);
-constexpr auto kLongestWait = std::chrono::milliseconds(320);
 // A stage is closed for the moment ReplaceFileW takes it, so that another run could open it
 // exclusively then; it is touched just before, and only one left alone for longer is stale.
 constexpr std::uint64_t kStaleAge = 60ULL * 10'000'000ULL;  // in 100 ns
@@ -132,7 +124,7 @@ class WindowsStage final : public Stage {
   FileError take_name(const OutputTarget& target) override {
     const std::wstring output = full_path(wide_target_path(target.path));
     const auto start = std::chrono::steady_clock::now();
-    auto wait = kFirstWait;
+    auto wait = patience::kFirstSharingWait;
     for (;;) {
       touch();
       if (FileError closed = file_.close(); closed.failed()) return closed;
@@ -141,7 +133,7 @@ class WindowsStage final : public Stage {
       if (!sharing_error(error)) return error_from_code(error);
       const bool shared = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
       if (std::chrono::steady_clock::now() - start >=
-          (shared ? kSharingPatience : kRefusalPatience)) {
+          (shared ? patience::kSharing : patience::kRefusal)) {
         if (!shared) return error_from_code(error);
         return {FileErrorKind::busy, "Held open by another program for too long"};
       }
@@ -151,7 +143,7 @@ class WindowsStage final : public Stage {
       if (again == INVALID_HANDLE_VALUE) return error_from_code(error);
       file_.reopened(again);
       std::this_thread::sleep_for(wait);
-      wait = std::min(wait * 2, kLongestWait);
+      wait = std::min(wait * 2, patience::kLongestSharingWait);
     }
   }
 

@@ -6,19 +6,20 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/patience.hpp"
+#include "platform/temporary_file_name.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/output_target.hpp"
 #include "platform/windows/stage_files.hpp"
+#include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
+#include "platform/windows/windows_random.hpp"
 
 namespace luvic {
 
 namespace {
-
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -42,6 +43,30 @@ void WindowsOutputSystem::keep_made_file() {}
 
 Opened<Stage> WindowsOutputSystem::make_stage(const OutputTarget& target, StagePlace place) {
   return place == StagePlace::beside ? make_stage_beside(target.directory) : make_stage_apart();
+}
+
+Opened<SystemFile> WindowsOutputSystem::make_kept_file(const OutputTarget& target,
+                                                       std::string& where) {
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return last_error();
+  // Named after the output, with a tail no stage has: no clean-up of stages ever takes it.
+  const std::wstring output = wide_target_path(target.path);
+  const std::wstring file = output.substr(output.find_last_of(L"\\/") + 1);
+  static std::uint64_t state = windows_random_seed() ^ 0x9E3779B97F4A7C15ULL;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = std::wstring(folder, length) + file + L"." +
+                              wide_from_cp437(temporary_file_name(state).substr(7, 10)) + L".old";
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      where = utf8_from_wide(name);
+      return std::make_unique<HandleFile>(handle, true);
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error_from_code(error);
+  }
+  return last_error();
 }
 
 Opened<SystemFile> WindowsOutputSystem::open_target(const OutputTarget& target) {
@@ -71,7 +96,7 @@ Opened<SystemFile> WindowsOutputSystem::open_target(const OutputTarget& target) 
 // The lock that other runs writing this file in place take too: the whole file.
 FileError WindowsOutputSystem::lock(SystemFile& file) {
   HANDLE handle = static_cast<HandleFile&>(file).handle();
-  const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience::kLock;
   for (;;) {
     OVERLAPPED whole{};
     if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -83,7 +108,7 @@ FileError WindowsOutputSystem::lock(SystemFile& file) {
     if (std::chrono::steady_clock::now() >= deadline) {
       return {FileErrorKind::busy, "Locked by another program for too long"};
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(patience::kLockPause);
   }
 }
 

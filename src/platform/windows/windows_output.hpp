@@ -13,6 +13,7 @@ class WindowsOutputSystem final : public OutputSystem {
   void unmake_file(const OutputTarget& target) override;
   void keep_made_file() override;
   Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
+  Opened<SystemFile> make_kept_file(const OutputTarget& target, std::string& where) override;
   Opened<SystemFile> open_target(const OutputTarget& target) override;
   FileError lock(SystemFile& file) override;
   FileStamp stamp_now(const OutputTarget& target) override;

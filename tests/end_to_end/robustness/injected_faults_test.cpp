@@ -73,7 +73,12 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
   if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
 
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT", "Input/output error"));
+  // Once the name is given the reason says so: the new output stands, unconfirmed on the disk.
+  EXPECT_EQ(run.err, io_error(dir, "TSTLUVIC.TXT",
+                              c.new_text_stays ? "The new output is in place, but the system did "
+                                                 "not confirm that it is on the disk (Input/output "
+                                                 "error)"
+                                               : "Input/output error"));
   if (c.new_text_stays) {
     EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
   } else if (c.old_output) {

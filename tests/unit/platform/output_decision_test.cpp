@@ -15,6 +15,8 @@ const FileError kReadOnlyFileSystem{FileErrorKind::read_only_file_system, "Read-
 const FileError kNoSpace{FileErrorKind::no_space, "No space left on device"};
 const FileError kTooLong{FileErrorKind::name_too_long, "File name too long"};
 const FileError kNoReader{FileErrorKind::no_reader, "No process reads this FIFO"};
+const FileError kNotSupported{FileErrorKind::unsupported, "Operation not supported"};
+const FileError kInputOutput{FileErrorKind::other, "Input/output error"};
 
 struct DecisionCase {
   const char* name;
@@ -57,6 +59,20 @@ const DecisionCase kCases[] = {
      OutputWay::in_place},
     {"AttributesNotOursAreKeptInPlace", [](OutputFacts& f) { f.attributes_kept = false; },
      OutputWay::in_place},
+    // A new file beside it could not be given its owner and mode: not allowed or not kept
+    // there, so written in place; any other failure is the disk's, and refuses.
+    {"MetadataRefusedIsKeptInPlace", [](OutputFacts& f) { f.metadata = kDenied; },
+     OutputWay::in_place},
+    {"MetadataNotSupportedIsKeptInPlace", [](OutputFacts& f) { f.metadata = kNotSupported; },
+     OutputWay::in_place},
+    {"MetadataFailingOtherwiseIsRefused", [](OutputFacts& f) { f.metadata = kInputOutput; },
+     OutputWay::refuse, FileErrorKind::other},
+    {"NewFileWithoutItsMetadataIsRefused",
+     [](OutputFacts& f) {
+       f.exists = false;
+       f.metadata = kDenied;
+     },
+     OutputWay::refuse, FileErrorKind::refused},
     {"StickyDirectoryKeepsItInPlace", [](OutputFacts& f) { f.sticky_refuses = true; },
      OutputWay::in_place},
     {"ClosedDirectoryWritesInPlace", [](OutputFacts& f) { f.new_file = kDenied; },

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/posix/posix_file_system.hpp"
+#include "platform/posix/posix_output.hpp"
 #include "platform/posix/system_features.hpp"
+#include "support/output_stage.hpp"
 #include "support/scratch_directory.hpp"
 
 namespace luvic {
@@ -120,6 +122,41 @@ TEST_F(PosixOutputSwapTest, NewFileIsCreatedWhenThereIsNoOldOne) {
   ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
   EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
   EXPECT_EQ(names().size(), 1u);
+}
+
+// The old text of an output written in place that could not be put back goes to a file of its
+// own in the temporary directory: private, never one made before, and under no name that the
+// clean-up of stages would take for a stage.
+TEST_F(PosixOutputSwapTest, KeptOldTextGetsAFileOfItsOwnInTheTemporaryDirectory) {
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  ASSERT_EQ(setenv("TMPDIR", directory_.c_str(), 1), 0);
+  PosixOutputSystem system;
+  OutputTarget target;
+  target.path = "host/TSTLUVIC.TXT";
+  std::string first;
+  std::string second;
+  Opened<SystemFile> one = system.make_kept_file(target, first);
+  Opened<SystemFile> two = system.make_kept_file(target, second);
+  if (before) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_TRUE(one) << one.error.reason;
+  ASSERT_TRUE(two) << two.error.reason;
+  EXPECT_NE(first, second);
+  const std::string prefix = directory_ + "/TSTLUVIC.TXT.";
+  EXPECT_TRUE(first.starts_with(prefix) && first.ends_with(".old")) << first;
+  EXPECT_EQ(first.size(), prefix.size() + 10 + 4) << first;
+  ASSERT_FALSE(one->write("old text\r\n").failed());
+  ASSERT_FALSE(one->sync().failed());
+  ASSERT_FALSE(one->close().failed());
+  EXPECT_EQ(get(first), "old text\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(first.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_TRUE(test_support::stray_entries(directory_).empty()) << "named like a stage";
 }
 
 }  // namespace

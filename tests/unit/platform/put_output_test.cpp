@@ -40,6 +40,15 @@ const CommitCase kCommitCases[] = {
      [](FakeFileSystem& f) { f.fail(FakeOperation::sync, "TSTLUVIC.TXT", 1); }, false},
     {"DirectorySyncFails", false,
      [](FakeFileSystem& f) { f.fail(FakeOperation::directory_sync, "TSTLUVIC.TXT", 1); }, true},
+    // The first close is the output's own, the second the stage's once it has the name.
+    {"StageCloseFailsAfterTheName", false,
+     [](FakeFileSystem& f) { f.fail(FakeOperation::close, "TSTLUVIC.TXT", 2); }, true},
+    // An error of the disk where a refusal would have meant "write it in place".
+    {"OwnerAndModeFailOtherwiseThanByARefusal", false,
+     [](FakeFileSystem& f) {
+       f.fail(FakeOperation::keep, "TSTLUVIC.TXT", 1, FileErrorKind::other);
+     },
+     false},
     {"InPlaceSyncFailsAfterTheOverwrite", true,
      [](FakeFileSystem& f) { f.fail(FakeOperation::sync, "TSTLUVIC.TXT", 1); }, false},
     {"InPlaceCutFails", true,
@@ -61,12 +70,19 @@ TEST_P(PutOutputCommit, FailureIsTheErrorAndLeavesTheOldFileAsItWas) {
   if (c.in_place) files.close_directory("");
   c.trouble(files);
   Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
-  ASSERT_TRUE(output) << output.error.reason;
+  if (!output) {  // refused before anything was written
+    EXPECT_FALSE(c.new_text_stays);
+    EXPECT_EQ(files.names(), std::vector<std::string>{"TSTLUVIC.TXT"}) << "a stage was left";
+    return;
+  }
   ASSERT_TRUE(output->write(kNew));
   EXPECT_FALSE(output->commit());
   EXPECT_TRUE(output->error().failed());
   EXPECT_EQ(output->error().path, "TSTLUVIC.TXT");
   EXPECT_EQ(files.file("TSTLUVIC.TXT"), c.new_text_stays ? kNew : kOld);
+  // The reason tells which of the two the name now holds.
+  EXPECT_EQ(output->error().kind == FileErrorKind::not_confirmed, c.new_text_stays)
+      << output->error().reason;
   output.file.reset();
   EXPECT_EQ(files.names(), std::vector<std::string>{"TSTLUVIC.TXT"}) << "a stage was left behind";
 }
@@ -86,6 +102,88 @@ TEST(PutOutput, OwnerOrModeThatCannotBeKeptIsDecidedBeforeAnythingIsWritten) {
   EXPECT_EQ(files.count(FakeOperation::rename), 0) << "written in place, never renamed";
   EXPECT_EQ(files.count(FakeOperation::lock), 1);
 }
+
+TEST(PutOutput, NewFileThatCannotTakeItsMetadataIsRefusedNeverReplacedWithoutAStage) {
+  FakeFileSystem files;
+  files.fail(FakeOperation::keep, "TSTLUVIC.TXT", 1);
+  Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
+  EXPECT_FALSE(output);
+  EXPECT_EQ(output.error.kind, FileErrorKind::refused);
+  EXPECT_EQ(output.error.path, "TSTLUVIC.TXT");
+  EXPECT_TRUE(files.names().empty()) << "a stage was left behind";
+}
+
+// Another program puts a new file under the name after the run opened the old one: the new text
+// must not go into the file nobody sees any more.
+TEST(PutOutput, InPlaceLooksAtTheNameAgainUnderTheLock) {
+  FakeFileSystem files;
+  files.add_file("TSTLUVIC.TXT", kOld);
+  files.set_links("TSTLUVIC.TXT", 2);
+  files.after_lock([](FakeFileSystem& f) { f.add_file("TSTLUVIC.TXT", "another program's\r\n"); });
+  Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
+  ASSERT_TRUE(output) << output.error.reason;
+  ASSERT_TRUE(output->write(kNew));
+  EXPECT_FALSE(output->commit());
+  EXPECT_EQ(output->error().reason, "The file was changed by another program meanwhile");
+  EXPECT_EQ(files.file("TSTLUVIC.TXT"), "another program's\r\n");
+}
+
+// Written in place, the new text fails part way and so does putting the old one back: the old
+// text is not lost with the run, and the reason says where it is and what the output may hold.
+struct NotPutBackCase {
+  const char* name;
+  std::function<void(FakeFileSystem&)> trouble;  // beyond the two failing writes
+  const char* said;                              // in the reason
+  bool kept_whole;
+};
+
+const NotPutBackCase kNotPutBackCases[] = {
+    {"OldTextIsKeptUnderAName", [](FakeFileSystem&) {}, "; its old text is kept in /tmp/", true},
+    // The stages: beside (refused there), the new text's apart, the old text's, the kept file.
+    {"KeptFileCannotBeMade",
+     [](FakeFileSystem& f) { f.fail(FakeOperation::stage, "TSTLUVIC.TXT", 4); },
+     ", and its old text could not be kept (Input/output error (the fake's))", false},
+    {"KeptFileCannotBeWritten",
+     [](FakeFileSystem& f) { f.fail(FakeOperation::write, "TSTLUVIC.TXT", 5); },
+     ", and its old text could not be kept whole (Input/output error (the fake's); what was kept "
+     "is in /tmp/",
+     false},
+};
+
+class PutOutputNotPutBack : public testing::TestWithParam<NotPutBackCase> {};
+
+TEST_P(PutOutputNotPutBack, ReasonSaysWhatTheOutputMayHoldAndWhereTheOldTextIs) {
+  const NotPutBackCase& c = GetParam();
+  FakeFileSystem files;
+  files.add_file("TSTLUVIC.TXT", kOld);
+  files.close_directory("");
+  // The writes: the new text's stage, the old text kept apart, the first over the old file,
+  // then the first putting the old text back.
+  files.fail(FakeOperation::write, "TSTLUVIC.TXT", 3);
+  files.fail(FakeOperation::write, "TSTLUVIC.TXT", 4);
+  c.trouble(files);
+  Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
+  ASSERT_TRUE(output) << output.error.reason;
+  ASSERT_TRUE(output->write(kNew));
+  EXPECT_FALSE(output->commit());
+  const FileError error = output->error();
+  output.file.reset();
+  EXPECT_EQ(error.kind, FileErrorKind::not_put_back);
+  EXPECT_EQ(error.path, "TSTLUVIC.TXT");
+  EXPECT_NE(error.reason.find("may hold parts of both texts" + std::string(c.said)),
+            std::string::npos)
+      << error.reason;
+  std::vector<std::string> kept = files.names();
+  std::erase(kept, "TSTLUVIC.TXT");
+  if (!c.kept_whole && kept.empty()) return;
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].starts_with("/tmp/TSTLUVIC.TXT.")) << kept[0];
+  EXPECT_NE(error.reason.find(kept[0]), std::string::npos) << error.reason;
+  if (c.kept_whole) EXPECT_EQ(files.file(kept[0]), kOld);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PutOutputNotPutBack, testing::ValuesIn(kNotPutBackCases),
+                         test_support::CaseName());
 
 TEST(PutOutput, TerminalSeesControlBytesAsTheScreenShowsThem) {
   EXPECT_EQ(shown_on_terminal("a\x1b]0;title\x07z\r\n\x7f"),

@@ -43,6 +43,9 @@ enum class Ending {
 // directory takes no new file.
 enum class Way { any, replace, in_place };
 
+// Whether the run finds an old output.
+enum class Old { any, present, absent };
+
 // Where each operation of a run happens, the n-th time it touches that file (0: every time),
 // and how the run must end when it fails there.
 struct FailurePoint {
@@ -50,6 +53,7 @@ struct FailurePoint {
   int nth;
   Ending ending;
   Way way = Way::any;
+  Old old = Old::any;
 };
 const FailurePoint kFailurePoints[] = {
     {"open LUVIC.CFG", 1, Ending::configuration_missing},
@@ -72,14 +76,17 @@ const FailurePoint kFailurePoints[] = {
     {"open TSTLUVIC.TXT", 1, Ending::io_error},
     {"write TSTLUVIC.TXT", 0, Ending::io_error},
     {"flush TSTLUVIC.TXT", 0, Ending::io_error},
-    {"close TSTLUVIC.TXT", 0, Ending::io_error},
+    {"close TSTLUVIC.TXT", 1, Ending::io_error},
+    // The stage's close once it has the name: the new output stands, the run says so.
+    {"close TSTLUVIC.TXT", 2, Ending::io_error_written, Way::replace},
     {"rename TSTLUVIC.TXT", 0, Ending::io_error},
     {"link TSTLUVIC.TXT", 0, Ending::io_error},
     {"stage TSTLUVIC.TXT", 0, Ending::io_error},  // the new text's, or the old text's kept apart
     {"sync TSTLUVIC.TXT", 0, Ending::io_error},   // the old text is put back when written in place
     // The old file's owner or attributes cannot be kept: it is written in place instead, as
-    // decided before anything is written.
-    {"keep TSTLUVIC.TXT", 0, Ending::same_output},
+    // decided before anything is written. A new file has nothing to be written in place.
+    {"keep TSTLUVIC.TXT", 0, Ending::same_output, Way::any, Old::present},
+    {"keep TSTLUVIC.TXT", 0, Ending::io_error, Way::any, Old::absent},
     {"lock TSTLUVIC.TXT", 0, Ending::io_error},
     {"truncate TSTLUVIC.TXT", 0, Ending::io_error},
     // The name is given but may not survive a power cut: the run says so.
@@ -141,10 +148,12 @@ std::pair<FakeOperation, std::string> operation_of(const std::string& event) {
   return {FakeOperation::open, ""};
 }
 
-const FailurePoint* expectation_for(const std::pair<std::string, int>& point, Way way) {
+const FailurePoint* expectation_for(const std::pair<std::string, int>& point, Way way,
+                                    bool old_output) {
   for (const FailurePoint& candidate : kFailurePoints) {
     if (candidate.event == point.first && (candidate.nth == 0 || candidate.nth == point.second) &&
-        (candidate.way == Way::any || candidate.way == way)) {
+        (candidate.way == Way::any || candidate.way == way) &&
+        (candidate.old == Old::any || (candidate.old == Old::present) == old_output)) {
       return &candidate;
     }
   }
@@ -170,7 +179,7 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
   int injected = 0;
   for (const auto& point : points_of(clean.fake.files.events())) {
     {
-      const FailurePoint* expected = expectation_for(point, way);
+      const FailurePoint* expected = expectation_for(point, way, old_output);
       ASSERT_NE(expected, nullptr) << "no expectation for " << point.first << " #" << point.second;
       SCOPED_TRACE(point.first + " #" + std::to_string(point.second) + " fails");
 
@@ -196,8 +205,12 @@ TEST_P(FaultInjection, EveryFailingOperationEndsTheRunSoundly) {
         case Ending::same_output:
           EXPECT_EQ(output, clean_output);
           break;
-        case Ending::whole_output:
         case Ending::io_error_written:
+          // The reason says what stands: never "the old file as it was".
+          EXPECT_NE(log.find("The new output is in place"), std::string::npos) << log;
+          EXPECT_EQ(output, clean_output);
+          break;
+        case Ending::whole_output:
           ASSERT_TRUE(output.has_value());
           EXPECT_EQ(lines_in(*output), kTemplateLines);
           EXPECT_EQ(output->substr(output->size() - 2), "\r\n");
