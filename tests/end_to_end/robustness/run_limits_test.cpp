@@ -166,8 +166,11 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
                                     };
                                     setrlimit(RLIMIT_AS, &limit);
                                   }});
-    // Below some size the loader cannot map the C library: the program never started.
-    if (run.exit_status == 127 && run.err.find("loading shared libraries") != std::string::npos) {
+    // Below some size the loader cannot map the C library or its thread data: the program never
+    // started.
+    const bool loader_failed = run.err.find("loading shared libraries") != std::string::npos ||
+                               run.err.find("cannot allocate TLS") != std::string::npos;
+    if (run.exit_status == 127 && loader_failed) {
       EXPECT_EQ(started, 0) << "failed to start after a smaller limit let it start";
       continue;
     }
