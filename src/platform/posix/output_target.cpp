@@ -42,6 +42,7 @@ bool in_own_groups(gid_t group) {
 // Extended attributes an ordinary owner may set on a new file: the user's own and the access
 // control lists. Root may set all of them.
 bool attributes_copyable(const std::string& path) {
+  if (!kHasExtendedAttributes) return false;  // the old file's cannot even be known
   if (geteuid() == 0) return true;
   ssize_t size = list_attributes(path.c_str(), nullptr, 0);
   if (size <= 0) return true;  // none, or none supported

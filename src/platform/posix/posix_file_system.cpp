@@ -136,12 +136,14 @@ Opened<InputFile> PosixFileSystem::open_text(std::string_view name) {
   if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
+  output_system_.spare(identity_of(opened.fd));
   return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
 }
 
 Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
+  output_system_.spare(identity_of(opened.fd));
   struct stat st;
   fstat(opened.fd, &st);
   std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -32,7 +33,10 @@ FileError last_error() { return error_from_errno(errno); }
 // A descriptor of the side's; `owned` ones are closed with it.
 class PosixFile : public SystemFile {
  public:
-  PosixFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  // `whole_sync`: a sync covers the file's mode, owner and attributes as well as its data (a
+  // stage's, which become the output's).
+  PosixFile(int fd, bool owned, bool whole_sync = false)
+      : fd_(fd), owned_(owned), whole_sync_(whole_sync) {}
   ~PosixFile() override {
     if (owned_ && fd_ >= 0) ::close(fd_);
   }
@@ -66,7 +70,9 @@ class PosixFile : public SystemFile {
   FileError set_length(std::uint64_t bytes) override {
     return ftruncate(fd_, static_cast<off_t>(bytes)) == 0 ? FileError{} : last_error();
   }
-  FileError sync() override { return sync_data(fd_) == 0 ? FileError{} : last_error(); }
+  FileError sync() override {
+    return (whole_sync_ ? fsync(fd_) : sync_data(fd_)) == 0 ? FileError{} : last_error();
+  }
   FileStamp stamp() override {
     struct stat st;
     return fstat(fd_, &st) == 0 ? stamp_of(st) : FileStamp{};
@@ -82,6 +88,7 @@ class PosixFile : public SystemFile {
  protected:
   int fd_;
   bool owned_;
+  bool whole_sync_;
   std::uint64_t appended_ = 0;  // bytes written at the end so far, for the early write-out
 };
 
@@ -142,16 +149,50 @@ FileError copy_attributes(const std::string& from, int to) {
   });
 }
 
-// A stage: unnamed where the system has such files, else under a name of its own, locked.
+// Why the stage cannot be made like the old file: the system's refusal (not permitted, not
+// supported), which writes the output in place, or any other failure, which is an I/O error.
+FileError metadata_error() {
+  const int error_number = errno;
+  if (error_number == EPERM || error_number == EACCES || error_number == ENOTSUP ||
+      error_number == EOPNOTSUPP) {
+    return {FileErrorKind::refused, std::strerror(error_number)};
+  }
+  return error_from_errno(error_number);
+}
+
+FileError changed_meanwhile() {
+  return {FileErrorKind::other, "The file was changed by another program meanwhile"};
+}
+
+// The last component of `path`, the name in its directory.
+std::string entry_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A new file the stage may stand in for: another run's new output of this same output, made as
+// this stage was (a plain file of this user's with one link and the stage's mode).
+bool another_runs_new_output(int directory, const std::string& name, const struct stat& stage) {
+  struct stat there;
+  return fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISREG(there.st_mode) && there.st_nlink == 1 && there.st_uid == stage.st_uid &&
+         there.st_gid == stage.st_gid && (there.st_mode & 07777) == (stage.st_mode & 07777);
+}
+
+// A stage: unnamed where the system has such files, else under its proven name, locked. It
+// keeps its directory open, so that every later step is taken in that very directory.
 class PosixStage final : public Stage {
  public:
-  PosixStage(int fd, std::string name) : fd_(fd), name_(std::move(name)), file_(fd, false) {}
+  PosixStage(int fd, int directory, NamedStage named, PendingFiles& pending)
+      : fd_(fd),
+        directory_(directory),
+        named_(std::move(named)),
+        pending_(pending),
+        file_(fd, false, true) {}
   ~PosixStage() override {
     if (fd_ >= 0) ::close(fd_);
-    if (!name_.empty()) {
-      unlink(name_.c_str());
-      set_pending_temporary(nullptr);
-    }
+    drop_name();
+    if (directory_ >= 0) ::close(directory_);
   }
 
   FileError close() override {
@@ -161,6 +202,8 @@ class PosixStage final : public Stage {
     return ::close(fd) == 0 ? FileError{} : last_error();
   }
 
+  // Owner and group first, then the attributes, then the mode: the stage (made 0600) is never
+  // open to a group or a user the old file was not open to, not even for a moment.
   FileError keep_metadata(const OutputTarget& target) override {
     if (!target.facts.exists) return {};  // made with the mode a new file gets
     const FileStamp& old = target.stamp;
@@ -168,15 +211,21 @@ class PosixStage final : public Stage {
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_uid != old.owner || st.st_gid != old.group) &&
         fchown(fd_, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
-      return last_error();
+      return metadata_error();
+    }
+    if (!kHasExtendedAttributes) {
+      // No way to know the old file's access control lists here: the stage could not match.
+      return {FileErrorKind::refused, "Attributes cannot be copied on this system"};
     }
     if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_mode & 07777) != old.mode && fchmod(fd_, static_cast<mode_t>(old.mode)) != 0) {
-      return last_error();
+      return metadata_error();
     }
     return {};
   }
+
+  int descriptor() const { return fd_; }
 
   FileError take_name(const OutputTarget& target) override {
     FileError named = name_it(target);
@@ -186,68 +235,152 @@ class PosixStage final : public Stage {
 
  private:
   SystemFile& file() override { return file_; }
+
+  // Removes the stage's own name, while it is still the stage's.
+  void drop_name() {
+    if (named_.name.empty()) return;
+    struct stat mine;
+    struct stat there;
+    if (fd_ < 0 || (fstat(fd_, &mine) == 0 &&
+                    fstatat(directory_, named_.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)) {
+      unlinkat(directory_, named_.name.c_str(), 0);
+    }
+    forget_name();
+  }
+  void forget_name() {
+    pending_.release(named_.slot);
+    named_.slot = -1;
+    named_.name.clear();
+  }
+
   FileError name_it(const OutputTarget& target) {
     InterruptsHeld held;
-    if (name_.empty()) {
-      // An unnamed file is given the output's name at once where there is no old file, else a
-      // name of its own that the rename then moves over the old file.
+    const std::string name = entry_name(target.path);
+    // A new output is linked in: the link fails where a file took the name meanwhile, instead
+    // of replacing it, and an append-only directory takes it.
+    if (!target.facts.exists) return link_new(name);
+    if (named_.name.empty() && !name_unnamed_stage(fd_, directory_, named_, pending_)) {
+      return last_error();
+    }
+    if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) != 0) {
+      return last_error();
+    }
+    forget_name();
+    return {};
+  }
+
+  FileError link_new(const std::string& name) {
+    int linked;
+    if (named_.name.empty()) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      if (!target.facts.exists &&
-          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        return {};
+      linked = linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW);
+    } else {
+      linked = linkat(directory_, named_.name.c_str(), directory_, name.c_str(), 0);
+      if (linked != 0 && errno != EEXIST) {
+        // A file system without hard links (FAT): renamed, after making sure nothing took the
+        // name.
+        struct stat there;
+        if (fstatat(directory_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+          errno = EEXIST;
+        } else if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) == 0) {
+          forget_name();
+          return {};
+        }
       }
-      std::string name = stage_name(target.directory);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    }
+    if (linked != 0) {
+      if (errno != EEXIST) return last_error();
+      // Another run making the same new output got there first: its file is replaced as an old
+      // output would be. Any other file that took the name is another program's.
+      struct stat mine;
+      if (fstat(fd_, &mine) != 0) return last_error();
+      if (!another_runs_new_output(directory_, name, mine)) return changed_meanwhile();
+      if (named_.name.empty() && !name_unnamed_stage(fd_, directory_, named_, pending_)) {
         return last_error();
       }
-      name_ = std::move(name);
-      set_pending_temporary(name_.c_str());
+      if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) != 0) {
+        return last_error();
+      }
+      forget_name();
+      return {};
     }
-    if (rename(name_.c_str(), target.path.c_str()) != 0) return last_error();
-    name_.clear();
-    set_pending_temporary(nullptr);
+    drop_name();
     return {};
   }
 
   int fd_;
-  std::string name_;  // while it has one
+  int directory_;     // owned
+  NamedStage named_;  // the stage's own name, while it has one
+  PendingFiles& pending_;
   PosixFile file_;
 };
 
-// The mode a stage is made with: a new output's final mode (the umask applies), so that no
-// change is needed on a file system that allows none; the old file's otherwise.
-mode_t stage_mode(const OutputTarget& target) {
-  if (!target.facts.exists) return 0666;
-  return static_cast<mode_t>(target.stamp.mode & 0777) | 0600;
-}
+// The mode a stage is made with: a new output's final mode (the umask and a default access
+// control list apply), so that no change is needed on a file system that allows none; 0600
+// where it is to become a copy of an old file, whose owner, group and mode it gets next.
+mode_t stage_mode(const OutputTarget& target) { return target.facts.exists ? 0600 : 0666; }
 
 FileError about_directory(FileError error, const std::string& directory) {
   if (error.failed() && error.path.empty()) error.path = absolute_path(directory);
   return error;
 }
 
-Opened<Stage> make_stage_in(const std::string& directory, mode_t mode, bool keep_name) {
+int open_directory(const std::string& directory) {
+  return retry_open(directory.c_str(), O_RDONLY | O_DIRECTORY);
+}
+
+// Sets `size` bytes of room aside for `fd`'s later writes, its length unchanged: 0, or the
+// errno (ENOSPC, EDQUOT) of a file system that has not that room. Where the system cannot set
+// room aside, the writes tell.
+int reserve_room([[maybe_unused]] int fd, [[maybe_unused]] std::uint64_t size) {
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(FALLOC_FL_KEEP_SIZE)
+  if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
+  return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+#else
+  return 0;
+#endif
+}
+
+// A stage in `directory`, which it takes (a descriptor of the directory's, closed with it), with
+// `room` bytes set aside.
+Opened<Stage> make_stage_in(int directory, mode_t mode, bool keep_name, PendingFiles& pending,
+                            std::uint64_t room = 0) {
+  std::unique_ptr<PosixStage> stage;
   if (kHasUnnamedTemporary && (!keep_name || unnamed_files_linkable())) {
-    const int fd = retry_open(directory.c_str(), kUnnamedTemporaryFlag | O_RDWR, mode);
+    const int fd = openat(directory, ".", kUnnamedTemporaryFlag | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
       // Locked, as a named stage is, for the moment it has a name before the rename.
       lock_for_writing(fd);
-      return std::make_unique<PosixStage>(fd, "");
-    }
-    // Where the system or the file system has no unnamed files, a named one will do; any other
-    // failure is the directory's answer.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
-      return last_error();
+      stage = std::make_unique<PosixStage>(fd, directory, NamedStage{}, pending);
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
+      // Where the system or the file system has no unnamed files, a named one will do; any
+      // other failure is the directory's answer.
+      const FileError error = last_error();
+      ::close(directory);
+      return error;
     }
   }
-  NamedStage named = make_named_stage(directory, mode);
-  if (named.error.failed()) return named.error;
-  if (!keep_name) {
-    unlink(named.name.c_str());
-    set_pending_temporary(nullptr);
-    named.name.clear();
+  if (!stage) {
+    NamedStage named = make_named_stage(directory, mode, keep_name, pending);
+    if (named.error.failed()) {
+      ::close(directory);
+      return named.error;
+    }
+    const int fd = named.fd;
+    stage = std::make_unique<PosixStage>(fd, directory, std::move(named), pending);
   }
-  return std::make_unique<PosixStage>(named.fd, named.name);
+  if (const int error_number = reserve_room(stage->descriptor(), room); error_number != 0) {
+    return error_from_errno(error_number);
+  }
+  return stage;
+}
+
+// An apart stage in `path` (ending with "/") with room for `size` bytes set aside.
+Opened<Stage> make_apart_stage(const std::string& path, std::uint64_t size, PendingFiles& pending) {
+  const int directory = open_directory(path);
+  if (directory < 0) return last_error();
+  return make_stage_in(directory, 0600, false, pending, size);
 }
 
 bool usable_directory(const std::string& path) {
@@ -285,44 +418,48 @@ FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
   return luvic::predict_new_file(target.directory);
 }
 
-FileError PosixOutputSystem::make_file(const OutputTarget& target) {
-  InterruptsHeld held;
-  const int fd = retry_open(target.named.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
-  if (fd < 0) return last_error();
-  struct stat st;
-  if (fstat(fd, &st) == 0) made_ = stamp_of(st).identity;
-  ::close(fd);
-  set_pending_made_file(target.path.c_str());
-  return {};
-}
+// Nothing is made through a dangling link before the new text is whole: the stage is made in
+// the directory the link names and linked in under the name it names (take_name), so that no
+// empty file ever stands under the host's name, not even after a power cut.
+FileError PosixOutputSystem::make_file(const OutputTarget&) { return {}; }
 
-void PosixOutputSystem::unmake_file(const OutputTarget& target) {
-  struct stat now;
-  if (made_.known && stat(target.path.c_str(), &now) == 0 && stamp_of(now).identity == made_ &&
-      now.st_size == 0) {
-    unlink(target.path.c_str());
-  }
-  keep_made_file();
-}
+void PosixOutputSystem::unmake_file(const OutputTarget&) {}
 
-void PosixOutputSystem::keep_made_file() {
-  made_ = {};
-  set_pending_made_file(nullptr);
+void PosixOutputSystem::keep_made_file() {}
+
+void PosixOutputSystem::spare(FileIdentity input) {
+  if (input.known) spared_.push_back(input);
 }
 
 Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePlace place) {
   if (place == StagePlace::apart) {
+    // The old text is kept apart: room for it is set aside at once, so that a $TMPDIR too full
+    // or too small for it is passed over for /tmp before the old file is touched.
+    struct stat old;
+    const std::uint64_t room = stat(target.path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
+                                   ? static_cast<std::uint64_t>(old.st_size)
+                                   : 0;
     const std::string directory = temporary_directory();
-    Opened<Stage> stage = make_stage_in(directory, 0600, false);
-    // A $TMPDIR that takes no file (for root too, such as /proc) is passed over for /tmp.
-    if (!stage && directory != "/tmp/") stage = make_stage_in("/tmp/", 0600, false);
+    Opened<Stage> stage = make_apart_stage(directory, room, pending_);
+    if (!stage && directory != "/tmp/") {
+      Opened<Stage> in_tmp = make_apart_stage("/tmp/", room, pending_);
+      if (in_tmp) return in_tmp;
+      stage.error = about_directory(stage.error, directory);
+      stage.error.reason += " (and in /tmp: " + in_tmp.error.reason + ")";
+      return stage;
+    }
     if (!stage) stage.error = about_directory(stage.error, directory);
     return stage;
   }
   if (FileError closed = directory_flags_refuse(target.directory); closed.failed()) return closed;
-  // A run that was killed (or crashed) left its stage here under its own name.
-  remove_stale_stages(target.directory);
-  return make_stage_in(target.directory, stage_mode(target), true);
+  const int directory = open_directory(target.directory);
+  if (directory < 0) return last_error();
+  // A run that was killed (or crashed) left its stage here under its own name; the run's own
+  // files are never taken for one, whatever their names.
+  std::vector<FileIdentity> spared = spared_;
+  if (target.facts.exists) spared.push_back(target.stamp.identity);
+  remove_stale_stages(directory, spared);
+  return make_stage_in(directory, stage_mode(target), true, pending_);
 }
 
 Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {

@@ -20,7 +20,10 @@
 #if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<linux/kd.h>)
 #include <linux/kd.h>
 #endif
-#if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<sys/xattr.h>)
+// Extended attributes (access control lists among them) have no plain POSIX way: a build that
+// leaves the extras out still uses Linux's own calls, and a system without them keeps none
+// (there an output with attributes is written in place).
+#if defined(__linux__) && __has_include(<sys/xattr.h>)
 #include <sys/xattr.h>
 #define LUVIC_HAS_EXTENDED_ATTRIBUTES 1
 #else

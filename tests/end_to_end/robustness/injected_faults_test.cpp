@@ -44,7 +44,8 @@ const InjectedCase kInjectedCases[] = {
     {"NewOutputsLinkFails", "linkat:error=EIO", false, false, false, true},
     {"NewOutputsRenameFails", "rename,renameat,renameat2:error=EIO", false, false, false, false,
      true},
-    {"DirectorySyncFails", "fsync:error=EIO", false, true, true, true},
+    // The stage's own fsync comes first, the directory's second.
+    {"DirectorySyncFails", "fsync:error=EIO:when=2", false, true, true, true},
     {"InPlaceOverwriteFails", "pwrite64:error=EIO:when=2", true},
     {"InPlaceCutFails", "ftruncate:error=EIO:when=1", true},
     {"InPlaceSyncFails", "fdatasync,fsync:error=EIO:when=1", true},
@@ -89,6 +90,35 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InjectedFault, testing::ValuesIn(kInjectedCases),
                          test_support::CaseName());
+
+// A run killed at the rename leaves its stage under the name that proves it one (the build
+// without unnamed files renames its stage to that name first): nobody holds it, so the next run
+// removes it, and nothing else.
+TEST(KilledRun, LeavesAStageTheNextRunRemoves) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  ScratchDirectory dir = prepared();
+  dir.write(".luvic-aaaaaaaaaa.tmp", "the sysop's own file");
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  const char* when = kProgramHasLinuxExtras ? "1" : "2";
+  options.arguments = {
+      "-f",           "-qq",
+      "-o",           "/dev/null",
+      "-e",           std::string("inject=rename,renameat,renameat2:signal=SIGKILL:when=") + when,
+      luvic_program()};
+  ProcessResult killed = run_process(strace, options);
+  if (killed.err.find("ptrace") != std::string::npos) GTEST_SKIP() << killed.err;
+  ASSERT_EQ(stray_entries(dir.path()).size(), 2u) << "no stage was left to remove";
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+
+  ProcessResult next = run_luvic(dir);
+  EXPECT_EQ(next.exit_status, 0);
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{".luvic-aaaaaaaaaa.tmp"});
+}
 
 }  // namespace
 }  // namespace luvic::e2e

@@ -413,9 +413,9 @@ const SafetyCase kCases[] = {
      {},
      "Permission denied",
      "cannot be written (Permission denied)"},
-    // A link to a file yet to be made: made through the link, and removed again when the run
-    // cannot write it after all (a umask that leaves no write bit).
-    {"DanglingLinkOfARefusedRunLeavesNothing",
+    // A link to a file yet to be made, under a umask that leaves no write bit: a new output like
+    // any other, linked in whole under the name the link names (no empty file made first).
+    {"DanglingLinkUnderAStrictUmaskIsANewOutput",
      Needs::nothing,
      [](Scene& s) {
        s.dir.remove("TSTLUVIC.TXT");
@@ -424,10 +424,9 @@ const SafetyCase kCases[] = {
      },
      {},
      false,
-     {},
-     "The file is read-only",
-     "replaced whole",
-     "MADE.TXT"},
+     {{"MADE.TXT", std::string(kExpanded)}},
+     nullptr,
+     "replaced whole"},
     // A directory holds the output's name, in any case: nothing is made beside it.
     {"DirectoryHoldsTheOutputsName",
      Needs::nothing,
@@ -507,11 +506,7 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
       continue;
     }
     Entry expected = entry;
-    if (auto it = c.written.find(name); it != c.written.end()) {
-      expected.bytes = it->second;
-      // Built without Linux's attribute calls, a replacing file gets none; all else still holds.
-      if (!test_support::kProgramHasLinuxExtras) expected.attributes = found->second.attributes;
-    }
+    if (auto it = c.written.find(name); it != c.written.end()) expected.bytes = it->second;
     EXPECT_EQ(found->second, expected) << name;
   }
   for (const auto& [name, entry] : after) {

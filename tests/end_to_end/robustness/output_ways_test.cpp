@@ -1,6 +1,6 @@
 // The output's ways on the real system, for the cases the table of directories cannot set up: the
-// process's own descriptors, locks held by readers, the temporary directory, stages left by a run
-// that was killed, a FIFO, the name made durable.
+// process's own descriptors, locks held by readers, the temporary directory, a FIFO, the name
+// made durable.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -96,25 +96,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values("/no/such/directory", "A.FILE", "/proc/self"), [](const auto& info) {
       return std::string(info.index == 0 ? "Missing" : info.index == 1 ? "AFile" : "Closed");
     });
-
-// A stage left under its own name by a run that was killed belongs to nobody: the next run of
-// the same user removes it. One that a live run holds stays.
-TEST(StaleStage, KilledRunsStageIsRemovedAndALiveOnesStays) {
-  ScratchDirectory dir = prepared();
-  dir.write(".luvic-AAAAAAAAAA.tmp", "a killed run's partial text");
-  dir.write(".luvic-BBBBBBBBBB.tmp", "a live run's text");
-  const int held = open((dir / ".luvic-BBBBBBBBBB.tmp").c_str(), O_RDWR);
-  ASSERT_GE(held, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &whole), 0);
-  ProcessResult run = run_luvic(dir);
-  close(held);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
-  EXPECT_FALSE(dir.exists(".luvic-AAAAAAAAAA.tmp"));
-  EXPECT_TRUE(dir.exists(".luvic-BBBBBBBBBB.tmp"));
-}
 
 // ENXIO means "no reader" for a FIFO only: a run with no terminal gets the system's words for
 // /dev/tty.
