@@ -45,20 +45,23 @@ FileIdentity identity_of(int fd) {
 struct OpenedFd {
   int fd = -1;
   FileError error;
-  std::string path;  // as found
+  std::string path;       // as found
+  FileIdentity identity;  // of the file opened
 };
 
 OpenedFd open_for_reading(std::string_view name) {
   FoundPath found = find_existing(dos_path(name));
-  if (found.error.failed()) return {-1, about(found.error, dos_path(name)), ""};
+  if (found.error.failed()) return {-1, about(found.error, dos_path(name)), "", {}};
   // Non-blocking, so that a FIFO with no writer cannot hold the run.
   int fd = retry_open(found.path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return {-1, about(error_from_errno(errno), found.path), ""};
+  if (fd < 0) return {-1, about(error_from_errno(errno), found.path), "", {}};
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return {-1, about(error_from_errno(EISDIR), found.path), ""};
+    return {-1, about(error_from_errno(EISDIR), found.path), "", {}};
   }
+  const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino), true};
   // Reads of a regular file never wait, whatever the flag says: two system calls saved per file.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -68,7 +71,7 @@ OpenedFd open_for_reading(std::string_view name) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 #endif
-  return {fd, {}, found.path};
+  return {fd, {}, found.path, identity};
 }
 
 class PosixInputFile final : public InputFile {
@@ -136,14 +139,14 @@ Opened<InputFile> PosixFileSystem::open_text(std::string_view name) {
   if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
-  output_system_.spare(identity_of(opened.fd));
+  output_system_.spare(opened.identity);
   return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
 }
 
 Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
-  output_system_.spare(identity_of(opened.fd));
+  output_system_.spare(opened.identity);
   struct stat st;
   fstat(opened.fd, &st);
   std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
