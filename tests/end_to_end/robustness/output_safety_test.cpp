@@ -491,6 +491,12 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   const std::string said =
       check.out.substr(output_line + 1, check.out.find('\n', second_line + 1) - output_line - 1);
   EXPECT_NE(said.find(c.check_says), std::string::npos) << said;
+  if (std::string_view(c.check_says).starts_with("written in place")) {
+    // The one way that is not atomic says so.
+    EXPECT_NE(check.out.find("written in place: a power cut meanwhile can leave a mixed file"),
+              std::string::npos)
+        << check.out;
+  }
   EXPECT_EQ(snapshot(s.dir.path()), before) << "the check changed something";
 
   s.options.arguments = c.arguments;
