@@ -281,6 +281,13 @@ std::string luvic_program() {
   return fs::absolute(program && *program ? program : LUVIC_BINARY).string();
 }
 
+std::string strace_program() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
+}
+
 fs::path examples_directory() {
   const char* examples = getenv("LUVIC_TEST_EXAMPLES");
   return examples && *examples ? examples : LUVIC_EXAMPLES;

@@ -190,8 +190,8 @@ class PosixStage final : public Stage {
         pending_(pending),
         file_(fd, false, true) {}
   ~PosixStage() override {
+    drop_name();  // while the stage is open, to know its name is still the stage's
     if (fd_ >= 0) ::close(fd_);
-    drop_name();
     if (directory_ >= 0) ::close(directory_);
   }
 

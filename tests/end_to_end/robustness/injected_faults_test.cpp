@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::kProgramHasLinuxExtras;
 
-std::string strace_program() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
-    if (access(path, X_OK) == 0) return path;
-  }
-  return "";
-}
-
 struct InjectedCase {
   const char* name;
   const char* injection;        // strace's -e inject= argument

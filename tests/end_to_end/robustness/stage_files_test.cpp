@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "end_to_end/output_fixture.hpp"
@@ -65,37 +66,40 @@ bool group_member_opens_a_stage(const fs::path& directory, gid_t group) {
 }
 
 // In a setgid directory a new file gets the directory's group: a stage made with the old
-// output's mode would be open to that group until it got the old file's group. A private
-// output's stage is made 0600 and given owner, group, then mode, before any byte.
+// output's mode is open to that group until it gets the old file's group, and a descriptor opened
+// meanwhile keeps reading (and, under umask 002, writing) the new text. A named stage is made 0600
+// and given owner, group, then mode, before any byte: here its chown is held back by a quarter of
+// a second while a member of the directory's group tries to open it.
 TEST(StagePrivacy, SetgidDirectorysGroupCannotOpenAPrivateOutputsStage) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make a second account's files";
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   constexpr uid_t kSysop = 64030;
   constexpr gid_t kShared = 64031;
   ScratchDirectory dir = prepared();
-  ASSERT_EQ(mkfifo((dir / "FEED.TXT").c_str(), 0644), 0);
-  const int feed = open((dir / "FEED.TXT").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(feed, 0);
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     ASSERT_EQ(chown(entry.path().c_str(), kSysop, kSysop), 0);
   }
   ASSERT_EQ(chown(dir.path().c_str(), kSysop, kShared), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 02775), 0);
   ASSERT_EQ(chmod((dir / "TSTLUVIC.TXT").c_str(), 0640), 0);  // the sysop's group only
-  bool staged = false;
-  bool opened = true;
-  ProcessResult run =
-      run_luvic(dir, {.arguments = {"-I:FEED.TXT"},
-                      .while_running =
-                          [&](pid_t pid) {
-                            staged = wait_for_output_stage(pid, dir.path());
-                            opened = group_member_opens_a_stage(dir.path(), kShared);
-                            ASSERT_EQ(write(feed, kTemplate.data(), kTemplate.size()),
-                                      static_cast<ssize_t>(kTemplate.size()));
-                            close(feed);
-                          },
-                      .user = kSysop,
-                      .in_child = [] { umask(002); }});
-  EXPECT_TRUE(staged);
+  bool opened = false;
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o",
+                       "/dev/null",    "-e",  "inject=fchown,fchownat:delay_enter=250000",
+                       luvic_program()};
+  options.user = kSysop;
+  options.in_child = [] { umask(002); };
+  options.while_running = [&](pid_t) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!opened && std::chrono::steady_clock::now() < deadline) {
+      opened = group_member_opens_a_stage(dir.path(), kShared);
+    }
+  };
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
   EXPECT_FALSE(opened) << "a member of the directory's group opened the stage";
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
