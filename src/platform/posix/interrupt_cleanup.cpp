@@ -1,6 +1,7 @@
 // interrupt_cleanup: async-signal-safe state and the handler.
 #include "platform/posix/interrupt_cleanup.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ namespace {
 
 // Written outside the handler with the signals held, so the handler sees them whole.
 struct PendingFile {
+  int directory = AT_FDCWD;
   char path[4096];
   volatile sig_atomic_t set = 0;
 };
@@ -83,8 +85,8 @@ void write_all(int fd, const char* bytes, std::size_t size) {
 }
 
 void on_interrupt(int) {
-  if (pending_temporary.set) unlink(pending_temporary.path);
-  if (pending_made_file.set) unlink(pending_made_file.path);
+  if (pending_temporary.set) unlinkat(pending_temporary.directory, pending_temporary.path, 0);
+  if (pending_made_file.set) unlinkat(pending_made_file.directory, pending_made_file.path, 0);
   if (sounding_speaker >= 0) console_tone(sounding_speaker, 0);
   for (const InterruptText& text : interrupt_texts) {
     if (text.fd >= 0) write_all(text.fd, text.bytes, text.size);
@@ -128,20 +130,25 @@ void install_interrupt_cleanup() {
 
 namespace {
 
-void set_pending(PendingFile& pending, const char* path) {
+void set_pending(PendingFile& pending, const char* path, int directory) {
   InterruptsHeld held;
   if (path == nullptr || std::strlen(path) >= sizeof pending.path) {
     pending.set = 0;
     return;
   }
   std::strcpy(pending.path, path);
+  pending.directory = directory;
   pending.set = 1;
 }
 
 }  // namespace
 
-void set_pending_temporary(const char* path) { set_pending(pending_temporary, path); }
-void set_pending_made_file(const char* path) { set_pending(pending_made_file, path); }
+void set_pending_temporary(const char* path, int directory) {
+  set_pending(pending_temporary, path, directory);
+}
+void set_pending_made_file(const char* path, int directory) {
+  set_pending(pending_made_file, path, directory);
+}
 
 void set_interrupt_text(int fd, std::string_view bytes) {
   InterruptText& text = interrupt_texts[fd == STDERR_FILENO ? 1 : 0];

@@ -2,6 +2,7 @@
 // standard error as the run's ending would have.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 
 #include <string_view>
@@ -16,10 +17,12 @@ namespace luvic {
 // SIGXFSZ, so that a closed pipe or a file over the size limit is a write error like any other.
 void install_interrupt_cleanup();
 
-// The named temporary output file being written, or none (nullptr).
-void set_pending_temporary(const char* path);
-// The empty file this run made through a dangling link, while it is to go again, or none.
-void set_pending_made_file(const char* path);
+// The named temporary output file being written, or none (nullptr): `path` in the open
+// `directory` (AT_FDCWD: from the current one), which must stay open while it is set.
+void set_pending_temporary(const char* path, int directory = AT_FDCWD);
+// The empty file this run made through a dangling link, while it is to go again, or none; as
+// above.
+void set_pending_made_file(const char* path, int directory = AT_FDCWD);
 // Bytes to write to `fd` if the run is interrupted from now on (an empty text: nothing). Kept
 // for the terminal and for standard error apart.
 void set_interrupt_text(int fd, std::string_view bytes);

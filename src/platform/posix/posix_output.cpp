@@ -14,6 +14,7 @@
 #include "platform/dos_name.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/posix/output_directory.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/stage_files.hpp"
@@ -142,14 +143,16 @@ FileError copy_attributes(const std::string& from, int to) {
   });
 }
 
-// A stage: unnamed where the system has such files, else under a name of its own, locked.
+// A stage: unnamed where the system has such files, else under a name of its own, locked. Its
+// name is an entry of the directory it was made in, which it keeps open.
 class PosixStage final : public Stage {
  public:
-  PosixStage(int fd, std::string name) : fd_(fd), name_(std::move(name)), file_(fd, false) {}
+  PosixStage(int fd, std::string name, std::shared_ptr<const OutputDirectory> directory)
+      : fd_(fd), name_(std::move(name)), directory_(std::move(directory)), file_(fd, false) {}
   ~PosixStage() override {
     if (fd_ >= 0) ::close(fd_);
     if (!name_.empty()) {
-      unlink(name_.c_str());
+      unlinkat(directory_->fd(), name_.c_str(), 0);
       set_pending_temporary(nullptr);
     }
   }
@@ -170,7 +173,8 @@ class PosixStage final : public Stage {
         fchown(fd_, static_cast<uid_t>(old.owner), static_cast<gid_t>(old.group)) != 0) {
       return last_error();
     }
-    if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
+    const std::string from = path_through_directory(target, entry_name(target));
+    if (FileError copied = copy_attributes(from, fd_); copied.failed()) return copied;
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_mode & 07777) != old.mode && fchmod(fd_, static_cast<mode_t>(old.mode)) != 0) {
       return last_error();
@@ -188,22 +192,24 @@ class PosixStage final : public Stage {
   SystemFile& file() override { return file_; }
   FileError name_it(const OutputTarget& target) {
     InterruptsHeld held;
+    const int directory = directory_->fd();
+    const std::string entry = entry_name(target);
     if (name_.empty()) {
       // An unnamed file is given the output's name at once where there is no old file, else a
       // name of its own that the rename then moves over the old file.
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
       if (!target.facts.exists &&
-          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          linkat(AT_FDCWD, self.c_str(), directory, entry.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return {};
       }
-      std::string name = stage_name(target.directory);
-      if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      std::string name = stage_name();
+      if (linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         return last_error();
       }
       name_ = std::move(name);
-      set_pending_temporary(name_.c_str());
+      set_pending_temporary(name_.c_str(), directory);
     }
-    if (rename(name_.c_str(), target.path.c_str()) != 0) return last_error();
+    if (renameat(directory, name_.c_str(), directory, entry.c_str()) != 0) return last_error();
     name_.clear();
     set_pending_temporary(nullptr);
     return {};
@@ -211,6 +217,7 @@ class PosixStage final : public Stage {
 
   int fd_;
   std::string name_;  // while it has one
+  std::shared_ptr<const OutputDirectory> directory_;
   PosixFile file_;
 };
 
@@ -226,13 +233,14 @@ FileError about_directory(FileError error, const std::string& directory) {
   return error;
 }
 
-Opened<Stage> make_stage_in(const std::string& directory, mode_t mode, bool keep_name) {
+Opened<Stage> make_stage_in(const std::shared_ptr<const OutputDirectory>& directory, mode_t mode,
+                            bool keep_name) {
   if (kHasUnnamedTemporary && (!keep_name || unnamed_files_linkable())) {
-    const int fd = retry_open(directory.c_str(), kUnnamedTemporaryFlag | O_RDWR, mode);
+    const int fd = retry_open_at(directory->fd(), ".", kUnnamedTemporaryFlag | O_RDWR, mode);
     if (fd >= 0) {
       // Locked, as a named stage is, for the moment it has a name before the rename.
       lock_for_writing(fd);
-      return std::make_unique<PosixStage>(fd, "");
+      return std::make_unique<PosixStage>(fd, "", directory);
     }
     // Where the system or the file system has no unnamed files, a named one will do; any other
     // failure is the directory's answer.
@@ -240,14 +248,21 @@ Opened<Stage> make_stage_in(const std::string& directory, mode_t mode, bool keep
       return last_error();
     }
   }
-  NamedStage named = make_named_stage(directory, mode);
+  NamedStage named = make_named_stage(directory->fd(), mode);
   if (named.error.failed()) return named.error;
   if (!keep_name) {
-    unlink(named.name.c_str());
+    unlinkat(directory->fd(), named.name.c_str(), 0);
     set_pending_temporary(nullptr);
     named.name.clear();
   }
-  return std::make_unique<PosixStage>(named.fd, named.name);
+  return std::make_unique<PosixStage>(named.fd, named.name, directory);
+}
+
+// A stage apart in the temporary `directory` (a path), private and unnamed.
+Opened<Stage> make_stage_apart(const std::string& directory) {
+  std::shared_ptr<const OutputDirectory> opened = open_output_directory(directory);
+  if (!opened) return last_error();
+  return make_stage_in(opened, 0600, false);
 }
 
 bool usable_directory(const std::string& path) {
@@ -256,12 +271,12 @@ bool usable_directory(const std::string& path) {
          faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Whether a sticky directory anybody may write holds `path`: there the system judges an open
-// that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's "> file".
-bool in_shared_sticky_directory(const std::string& directory) {
+// Whether the open `directory` is sticky and anybody may write it: there the system judges an
+// open that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's
+// "> file".
+bool in_shared_sticky_directory(int directory) {
   struct stat st;
-  return stat(directory.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) &&
-         (st.st_mode & (S_IWOTH | S_IWGRP));
+  return fstat(directory, &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & (S_IWOTH | S_IWGRP));
 }
 
 // The system's temporary directory for a text staged apart: $TMPDIR where it is a usable
@@ -282,7 +297,7 @@ OutputTarget PosixOutputSystem::examine(std::string_view name) {
 
 FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
   if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};
-  return luvic::predict_new_file(target.directory);
+  return luvic::predict_new_file(target);
 }
 
 FileError PosixOutputSystem::make_file(const OutputTarget& target) {
@@ -292,15 +307,18 @@ FileError PosixOutputSystem::make_file(const OutputTarget& target) {
   struct stat st;
   if (fstat(fd, &st) == 0) made_ = stamp_of(st).identity;
   ::close(fd);
-  set_pending_made_file(target.path.c_str());
+  made_entry_ = entry_name(target);
+  set_pending_made_file(made_entry_.c_str(), directory_fd(target));
   return {};
 }
 
 void PosixOutputSystem::unmake_file(const OutputTarget& target) {
   struct stat now;
-  if (made_.known && stat(target.path.c_str(), &now) == 0 && stamp_of(now).identity == made_ &&
-      now.st_size == 0) {
-    unlink(target.path.c_str());
+  const int directory = directory_fd(target);
+  const std::string entry = entry_name(target);
+  if (made_.known && fstatat(directory, entry.c_str(), &now, 0) == 0 &&
+      stamp_of(now).identity == made_ && now.st_size == 0) {
+    unlinkat(directory, entry.c_str(), 0);
   }
   keep_made_file();
 }
@@ -313,33 +331,39 @@ void PosixOutputSystem::keep_made_file() {
 Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePlace place) {
   if (place == StagePlace::apart) {
     const std::string directory = temporary_directory();
-    Opened<Stage> stage = make_stage_in(directory, 0600, false);
+    Opened<Stage> stage = make_stage_apart(directory);
     // A $TMPDIR that takes no file (for root too, such as /proc) is passed over for /tmp.
-    if (!stage && directory != "/tmp/") stage = make_stage_in("/tmp/", 0600, false);
+    if (!stage && directory != "/tmp/") stage = make_stage_apart("/tmp/");
     if (!stage) stage.error = about_directory(stage.error, directory);
     return stage;
   }
-  if (FileError closed = directory_flags_refuse(target.directory); closed.failed()) return closed;
+  const auto* held = dynamic_cast<const OutputDirectory*>(target.hold.get());
+  if (held == nullptr) return error_from_errno(EBADF);
+  const std::shared_ptr<const OutputDirectory> directory(target.hold, held);
+  if (FileError closed = directory_flags_refuse(held->fd()); closed.failed()) return closed;
   // A run that was killed (or crashed) left its stage here under its own name.
-  remove_stale_stages(target.directory);
-  return make_stage_in(target.directory, stage_mode(target), true);
+  remove_stale_stages(held->fd());
+  return make_stage_in(directory, stage_mode(target), true);
 }
 
 Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
   if (target.descriptor >= 0) return std::make_unique<PosixFile>(target.descriptor, false);
   // Written in place the old file is read too, to keep its old text until the new one is on the
   // disk; non-blocking, so that a FIFO nobody reads is an error at once instead of a wait.
-  const bool shared = in_shared_sticky_directory(target.directory);
+  const int directory = directory_fd(target);
+  const std::string entry = entry_name(target);
+  const bool shared = in_shared_sticky_directory(directory);
   int flags = target.facts.regular ? O_RDWR : O_WRONLY | O_NONBLOCK;
   if (shared) flags |= O_CREAT;
-  int fd = retry_open(target.path.c_str(), flags, 0600);
+  int fd = retry_open_at(directory, entry.c_str(), flags, 0600);
   if (fd < 0 && errno == EACCES && target.facts.regular) {
-    fd = retry_open(target.path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0600);
+    fd = retry_open_at(directory, entry.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0600);
   }
   if (fd < 0) {
     const int error_number = errno;
     struct stat st;
-    if (error_number == ENXIO && stat(target.path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    if (error_number == ENXIO && fstatat(directory, entry.c_str(), &st, 0) == 0 &&
+        S_ISFIFO(st.st_mode)) {
       return FileError{FileErrorKind::no_reader, "No process reads this FIFO"};
     }
     return error_from_errno(error_number);
@@ -363,17 +387,16 @@ FileError PosixOutputSystem::lock(SystemFile& file) {
 }
 
 FileStamp PosixOutputSystem::stamp_now(const OutputTarget& target) {
-  return stamp_of_path(target.path);
+  return stamp_of_entry(target);
 }
 
 FileError PosixOutputSystem::sync_directory(const OutputTarget& target) {
-  const int fd = retry_open(target.directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return last_error();
+  const auto* directory = dynamic_cast<const OutputDirectory*>(target.hold.get());
+  if (directory == nullptr) return error_from_errno(EBADF);
+  if (directory->sync_error() != 0) return error_from_errno(directory->sync_error());
   // Some file systems sync no directory (EINVAL): their names are as durable as they get.
-  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  const int error_number = errno;
-  ::close(fd);
-  return synced ? FileError{} : error_from_errno(error_number);
+  if (fsync(directory->fd()) == 0 || errno == EINVAL || errno == EROFS) return {};
+  return last_error();
 }
 
 std::unique_ptr<InterruptHold> PosixOutputSystem::hold_interrupts() {

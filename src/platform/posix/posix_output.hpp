@@ -24,7 +24,8 @@ class PosixOutputSystem final : public OutputSystem {
   std::unique_ptr<InterruptHold> hold_interrupts() override;
 
  private:
-  FileIdentity made_;  // the file make_file made, while it may be removed again
+  FileIdentity made_;       // the file make_file made, while it may be removed again
+  std::string made_entry_;  // its entry in the target's directory, named to the interrupt handler
 };
 
 }  // namespace luvic

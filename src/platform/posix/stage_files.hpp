@@ -2,6 +2,8 @@
 // a run that died (killed, crashed) from one still being written, and remove it.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 #include "platform/file_error.hpp"
@@ -14,15 +16,16 @@ struct NamedStage {
   FileError error;
 };
 
-// A new file ".luvic-XXXXXXXXXX.tmp" in `directory` (ending with "/"), created with `mode`,
-// locked for as long as it is open, and named to the interrupt handler so that an interrupt
-// removes it.
-NamedStage make_named_stage(const std::string& directory, mode_t mode);
+// A new file ".luvic-XXXXXXXXXX.tmp" in the open `directory` (`name` its entry there), created
+// with `mode`, locked for as long as it is open, and named to the interrupt handler so that an
+// interrupt removes it.
+NamedStage make_named_stage(int directory, mode_t mode);
 
-// Removes the stages in `directory` that belong to this user and that no live run holds.
-void remove_stale_stages(const std::string& directory);
+// Removes the stages in the open `directory` that belong to this user and that no live run
+// holds.
+void remove_stale_stages(int directory);
 
-// A name of that form in `directory`, not yet taken at the time of asking.
-std::string stage_name(const std::string& directory);
+// A name of that form, for an entry of a directory.
+std::string stage_name();
 
 }  // namespace luvic
