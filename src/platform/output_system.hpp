@@ -25,6 +25,12 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// What a side keeps open for a target from when it is examined (the POSIX side: the output's
+// directory, for every later step on it), let go of with the last copy of the target.
+struct TargetHold {
+  virtual ~TargetHold() = default;
+};
+
 // An output's name as the side found it.
 struct OutputTarget {
   OutputFacts facts;
@@ -36,6 +42,7 @@ struct OutputTarget {
   bool dangling_link = false;  // the name is a link to a file yet to be made
   bool terminal = false;       // a direct output that is a terminal
   std::string named;           // the entry the name found: a link itself, where it is one
+  std::shared_ptr<const TargetHold> hold;  // the side's, or none
 };
 
 // An open file of the side's. A write goes on at the end of what was written before.

@@ -15,6 +15,7 @@
 
 #include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
+#include "platform/posix/output_directory.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_features.hpp"
 
@@ -103,15 +104,16 @@ int own_descriptor(std::string path) {
   return -1;
 }
 
-// stat(2) of a name, looked at again while it stands for a file just renamed over.
-int stat_name(const std::string& path, struct stat& st) {
+// fstatat(2) of `name` in `directory` (links followed), looked at again while it stands for a
+// file just renamed over.
+int stat_name(int directory, const char* name, struct stat& st) {
   // A file with no link left was renamed over while it was looked at (another run's new
   // output taking the name): the name stands for that new file once the rename is through,
   // which takes as long as the file system's journal makes it (milliseconds while other runs
   // sync). Looked at again until then, a while at the most.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (int look = 0;; ++look) {
-    if (stat(path.c_str(), &st) != 0) return -1;
+    if (fstatat(directory, name, &st, 0) != 0) return -1;
     if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;
     if (look >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
@@ -164,14 +166,14 @@ FileStamp stamp_of(const struct stat& st) {
   return stamp;
 }
 
-FileStamp stamp_of_path(const std::string& path) {
+FileStamp stamp_of_entry(const OutputTarget& target) {
   struct stat st;
-  if (stat_name(path, st) != 0) return {};
+  if (stat_name(directory_fd(target), entry_name(target).c_str(), st) != 0) return {};
   return stamp_of(st);
 }
 
-FileError directory_flags_refuse(const std::string& directory) {
-  const FileFlags flags = file_flags(directory.c_str());
+FileError directory_flags_refuse(int directory) {
+  const FileFlags flags = file_flags(directory, ".");
   if (flags.immutable) return {FileErrorKind::refused, "The directory is immutable"};
   if (flags.append_only) return {FileErrorKind::refused, "The directory is append-only"};
   return {};
@@ -195,7 +197,7 @@ OutputTarget examine_output(const std::string& dos_name) {
   if (lstat(found.path.c_str(), &entry) == 0) {
     // stat follows a link as the system does for this user: a link planted in a shared sticky
     // directory is refused here (fs.protected_symlinks) as it would be at the open.
-    if (stat_name(found.path, st) == 0) {
+    if (stat_name(AT_FDCWD, found.path.c_str(), st) == 0) {
       facts.exists = true;
       // A link to a regular file is replaced at the file's own name; a device or a FIFO is
       // written through the link itself.
@@ -209,15 +211,6 @@ OutputTarget examine_output(const std::string& dos_name) {
         }
         target.path = real;
         std::free(real);
-        // The link may have been changed since the system followed it: the name found by hand
-        // must still be the file the system found.
-        struct stat again;
-        if (stat(target.path.c_str(), &again) != 0 || again.st_dev != st.st_dev ||
-            again.st_ino != st.st_ino) {
-          facts.lookup = {FileErrorKind::moved, "The link was changed meanwhile"};
-          target.shown = absolute_path(found.path);
-          return target;
-        }
       }
     } else if (errno == ENOENT && S_ISLNK(entry.st_mode)) {
       target.dangling_link = true;
@@ -230,39 +223,57 @@ OutputTarget examine_output(const std::string& dos_name) {
   }
   target.directory = directory_of(target.path);
   target.shown = absolute_path(target.path);
+  std::shared_ptr<const OutputDirectory> directory = open_output_directory(target.directory);
+  if (!directory) {
+    facts.lookup = error_from_errno(errno);
+    return target;
+  }
+  target.hold = directory;
+  const int dir = directory->fd();
+  const std::string name = entry_name(target);
+  // The directory opened must hold what the name led to: a directory of the path, or a link,
+  // may have been changed since the name was followed.
+  struct stat here;
+  if (stat_name(dir, name.c_str(), here) == 0) {
+    if (!facts.exists || here.st_dev != st.st_dev || here.st_ino != st.st_ino) {
+      facts.lookup = {FileErrorKind::moved, "The name was changed meanwhile"};
+      return target;
+    }
+  } else if (facts.exists || errno != ENOENT) {
+    facts.lookup = error_from_errno(errno == ENOENT ? EAGAIN : errno);
+    if (errno == ENOENT) facts.lookup.kind = FileErrorKind::moved;
+    return target;
+  }
   if (!facts.exists) return target;
 
   target.stamp = stamp_of(st);
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
-  if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-    facts.writable = error_from_errno(errno);
-  }
+  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) facts.writable = error_from_errno(errno);
   facts.links = static_cast<unsigned long>(st.st_nlink);
   const uid_t me = geteuid();
   facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
   if (facts.regular) {
-    facts.attributes_kept = attributes_copyable(target.path);
-    const FileFlags flags = file_flags(target.path.c_str());
+    facts.attributes_kept = attributes_copyable(path_through_directory(target, name));
+    const FileFlags flags = file_flags(dir, name.c_str());
     if (flags.immutable) facts.unchangeable = {FileErrorKind::refused, "The file is immutable"};
     if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
   }
-  struct stat directory;
-  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX)) {
-    if (me != 0 && me != st.st_uid && me != directory.st_uid) facts.sticky_refuses = true;
-    if (kernel_protects_planted(directory, st, me)) facts.writable = error_from_errno(EACCES);
+  struct stat holder;
+  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX)) {
+    if (me != 0 && me != st.st_uid && me != holder.st_uid) facts.sticky_refuses = true;
+    if (kernel_protects_planted(holder, st, me)) facts.writable = error_from_errno(EACCES);
   }
   return target;
 }
 
-FileError predict_new_file(const std::string& directory) {
+FileError predict_new_file(const OutputTarget& target) {
+  const int directory = directory_fd(target);
   if (FileError closed = directory_flags_refuse(directory); closed.failed()) return closed;
-  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return error_from_errno(errno);
-  }
+  if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) return error_from_errno(errno);
   struct statvfs fs;
-  if (statvfs(directory.c_str(), &fs) == 0) {
+  if (fstatvfs(directory, &fs) == 0) {
     if (fs.f_flag & ST_RDONLY) return error_from_errno(EROFS);
     if (fs.f_favail == 0 && fs.f_files != 0) return error_from_errno(ENOSPC);
   }

@@ -15,6 +15,7 @@
 #include "platform/dos_name.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/posix/output_directory.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/stage_files.hpp"
@@ -164,35 +165,39 @@ FileError changed_meanwhile() {
   return {FileErrorKind::other, "The file was changed by another program meanwhile"};
 }
 
-// The last component of `path`, the name in its directory.
-std::string entry_name(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A new file the stage may stand in for: another run's new output of this same output, made as
-// this stage was (a plain file of this user's with one link and the stage's mode).
+// this stage was (a plain file of this user's with one link and the stage's mode). A run that
+// links its named stage in holds a second link until it removes the stage's name, a moment
+// later: that moment is waited for (a second at the most).
 bool another_runs_new_output(int directory, const std::string& name, const struct stat& stage) {
-  struct stat there;
-  return fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISREG(there.st_mode) && there.st_nlink == 1 && there.st_uid == stage.st_uid &&
-         there.st_gid == stage.st_gid && (there.st_mode & 07777) == (stage.st_mode & 07777);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    struct stat there;
+    if (fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(there.st_mode) || there.st_uid != stage.st_uid || there.st_gid != stage.st_gid ||
+        (there.st_mode & 07777) != (stage.st_mode & 07777)) {
+      return false;
+    }
+    if (there.st_nlink == 1) return true;
+    if (there.st_nlink > 2 || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A stage: unnamed where the system has such files, else under its proven name, locked. It
 // keeps its directory open, so that every later step is taken in that very directory.
 class PosixStage final : public Stage {
  public:
-  PosixStage(int fd, int directory, NamedStage named, PendingFiles& pending)
+  PosixStage(int fd, std::shared_ptr<const OutputDirectory> directory, NamedStage named,
+             PendingFiles& pending)
       : fd_(fd),
-        directory_(directory),
+        directory_(std::move(directory)),
         named_(std::move(named)),
         pending_(pending),
         file_(fd, false, true) {}
   ~PosixStage() override {
     drop_name();  // while the stage is open, to know its name is still the stage's
     if (fd_ >= 0) ::close(fd_);
-    if (directory_ >= 0) ::close(directory_);
   }
 
   FileError close() override {
@@ -217,7 +222,8 @@ class PosixStage final : public Stage {
       // No way to know the old file's access control lists here: the stage could not match.
       return {FileErrorKind::refused, "Attributes cannot be copied on this system"};
     }
-    if (FileError copied = copy_attributes(target.path, fd_); copied.failed()) return copied;
+    const std::string from = path_through_directory(target, entry_name(target));
+    if (FileError copied = copy_attributes(from, fd_); copied.failed()) return copied;
     if (fstat(fd_, &st) != 0) return last_error();
     if ((st.st_mode & 07777) != old.mode && fchmod(fd_, static_cast<mode_t>(old.mode)) != 0) {
       return metadata_error();
@@ -242,9 +248,9 @@ class PosixStage final : public Stage {
     struct stat mine;
     struct stat there;
     if (fd_ < 0 || (fstat(fd_, &mine) == 0 &&
-                    fstatat(directory_, named_.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    fstatat(directory(), named_.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
                     mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)) {
-      unlinkat(directory_, named_.name.c_str(), 0);
+      unlinkat(directory(), named_.name.c_str(), 0);
     }
     forget_name();
   }
@@ -256,14 +262,14 @@ class PosixStage final : public Stage {
 
   FileError name_it(const OutputTarget& target) {
     InterruptsHeld held;
-    const std::string name = entry_name(target.path);
+    const std::string name = entry_name(target);
     // A new output is linked in: the link fails where a file took the name meanwhile, instead
     // of replacing it, and an append-only directory takes it.
     if (!target.facts.exists) return link_new(name);
-    if (named_.name.empty() && !name_unnamed_stage(fd_, directory_, named_, pending_)) {
+    if (named_.name.empty() && !name_unnamed_stage(fd_, directory(), named_, pending_)) {
       return last_error();
     }
-    if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) != 0) {
+    if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) != 0) {
       return last_error();
     }
     forget_name();
@@ -274,16 +280,16 @@ class PosixStage final : public Stage {
     int linked;
     if (named_.name.empty()) {
       const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-      linked = linkat(AT_FDCWD, self.c_str(), directory_, name.c_str(), AT_SYMLINK_FOLLOW);
+      linked = linkat(AT_FDCWD, self.c_str(), directory(), name.c_str(), AT_SYMLINK_FOLLOW);
     } else {
-      linked = linkat(directory_, named_.name.c_str(), directory_, name.c_str(), 0);
+      linked = linkat(directory(), named_.name.c_str(), directory(), name.c_str(), 0);
       if (linked != 0 && errno != EEXIST) {
         // A file system without hard links (FAT): renamed, after making sure nothing took the
         // name.
         struct stat there;
-        if (fstatat(directory_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(directory(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
           errno = EEXIST;
-        } else if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) == 0) {
+        } else if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) == 0) {
           forget_name();
           return {};
         }
@@ -295,11 +301,11 @@ class PosixStage final : public Stage {
       // output would be. Any other file that took the name is another program's.
       struct stat mine;
       if (fstat(fd_, &mine) != 0) return last_error();
-      if (!another_runs_new_output(directory_, name, mine)) return changed_meanwhile();
-      if (named_.name.empty() && !name_unnamed_stage(fd_, directory_, named_, pending_)) {
+      if (!another_runs_new_output(directory(), name, mine)) return changed_meanwhile();
+      if (named_.name.empty() && !name_unnamed_stage(fd_, directory(), named_, pending_)) {
         return last_error();
       }
-      if (renameat(directory_, named_.name.c_str(), directory_, name.c_str()) != 0) {
+      if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) != 0) {
         return last_error();
       }
       forget_name();
@@ -309,9 +315,11 @@ class PosixStage final : public Stage {
     return {};
   }
 
+  int directory() const { return directory_->fd(); }
+
   int fd_;
-  int directory_;     // owned
-  NamedStage named_;  // the stage's own name, while it has one
+  std::shared_ptr<const OutputDirectory> directory_;  // where it was made, held open
+  NamedStage named_;                                  // the stage's own name, while it has one
   PendingFiles& pending_;
   PosixFile file_;
 };
@@ -326,10 +334,6 @@ FileError about_directory(FileError error, const std::string& directory) {
   return error;
 }
 
-int open_directory(const std::string& directory) {
-  return retry_open(directory.c_str(), O_RDONLY | O_DIRECTORY);
-}
-
 // Sets `size` bytes of room aside for `fd`'s later writes, its length unchanged: 0, or the
 // errno (ENOSPC, EDQUOT) of a file system that has not that room. Where the system cannot set
 // room aside, the writes tell.
@@ -342,13 +346,12 @@ int reserve_room([[maybe_unused]] int fd, [[maybe_unused]] std::uint64_t size) {
 #endif
 }
 
-// A stage in `directory`, which it takes (a descriptor of the directory's, closed with it), with
-// `room` bytes set aside.
-Opened<Stage> make_stage_in(int directory, mode_t mode, bool keep_name, PendingFiles& pending,
-                            std::uint64_t room = 0) {
+// A stage in the open `directory`, with `room` bytes set aside.
+Opened<Stage> make_stage_in(const std::shared_ptr<const OutputDirectory>& directory, mode_t mode,
+                            bool keep_name, PendingFiles& pending, std::uint64_t room = 0) {
   std::unique_ptr<PosixStage> stage;
   if (kHasUnnamedTemporary && (!keep_name || unnamed_files_linkable())) {
-    const int fd = openat(directory, ".", kUnnamedTemporaryFlag | O_RDWR | O_CLOEXEC, mode);
+    const int fd = retry_open_at(directory->fd(), ".", kUnnamedTemporaryFlag | O_RDWR, mode);
     if (fd >= 0) {
       // Locked, as a named stage is, for the moment it has a name before the rename.
       lock_for_writing(fd);
@@ -356,17 +359,12 @@ Opened<Stage> make_stage_in(int directory, mode_t mode, bool keep_name, PendingF
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) {
       // Where the system or the file system has no unnamed files, a named one will do; any
       // other failure is the directory's answer.
-      const FileError error = last_error();
-      ::close(directory);
-      return error;
+      return last_error();
     }
   }
   if (!stage) {
-    NamedStage named = make_named_stage(directory, mode, keep_name, pending);
-    if (named.error.failed()) {
-      ::close(directory);
-      return named.error;
-    }
+    NamedStage named = make_named_stage(directory->fd(), mode, keep_name, pending);
+    if (named.error.failed()) return named.error;
     const int fd = named.fd;
     stage = std::make_unique<PosixStage>(fd, directory, std::move(named), pending);
   }
@@ -378,8 +376,8 @@ Opened<Stage> make_stage_in(int directory, mode_t mode, bool keep_name, PendingF
 
 // An apart stage in `path` (ending with "/") with room for `size` bytes set aside.
 Opened<Stage> make_apart_stage(const std::string& path, std::uint64_t size, PendingFiles& pending) {
-  const int directory = open_directory(path);
-  if (directory < 0) return last_error();
+  std::shared_ptr<const OutputDirectory> directory = open_output_directory(path);
+  if (!directory) return last_error();
   return make_stage_in(directory, 0600, false, pending, size);
 }
 
@@ -389,12 +387,12 @@ bool usable_directory(const std::string& path) {
          faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
-// Whether a sticky directory anybody may write holds `path`: there the system judges an open
-// that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's "> file".
-bool in_shared_sticky_directory(const std::string& directory) {
+// Whether the open `directory` is sticky and anybody may write it: there the system judges an
+// open that may create (fs.protected_regular, fs.protected_fifos) as it would a shell's
+// "> file".
+bool in_shared_sticky_directory(int directory) {
   struct stat st;
-  return stat(directory.c_str(), &st) == 0 && (st.st_mode & S_ISVTX) &&
-         (st.st_mode & (S_IWOTH | S_IWGRP));
+  return fstat(directory, &st) == 0 && (st.st_mode & S_ISVTX) && (st.st_mode & (S_IWOTH | S_IWGRP));
 }
 
 // The system's temporary directory for a text staged apart: $TMPDIR where it is a usable
@@ -415,7 +413,7 @@ OutputTarget PosixOutputSystem::examine(std::string_view name) {
 
 FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
   if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};
-  return luvic::predict_new_file(target.directory);
+  return luvic::predict_new_file(target);
 }
 
 // Nothing is made through a dangling link before the new text is whole: the stage is made in
@@ -436,9 +434,11 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
     // The old text is kept apart: room for it is set aside at once, so that a $TMPDIR too full
     // or too small for it is passed over for /tmp before the old file is touched.
     struct stat old;
-    const std::uint64_t room = stat(target.path.c_str(), &old) == 0 && S_ISREG(old.st_mode)
-                                   ? static_cast<std::uint64_t>(old.st_size)
-                                   : 0;
+    const std::uint64_t room =
+        fstatat(directory_fd(target), entry_name(target).c_str(), &old, 0) == 0 &&
+                S_ISREG(old.st_mode)
+            ? static_cast<std::uint64_t>(old.st_size)
+            : 0;
     const std::string directory = temporary_directory();
     Opened<Stage> stage = make_apart_stage(directory, room, pending_);
     if (!stage && directory != "/tmp/") {
@@ -451,14 +451,15 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
     if (!stage) stage.error = about_directory(stage.error, directory);
     return stage;
   }
-  if (FileError closed = directory_flags_refuse(target.directory); closed.failed()) return closed;
-  const int directory = open_directory(target.directory);
-  if (directory < 0) return last_error();
+  const auto* held = dynamic_cast<const OutputDirectory*>(target.hold.get());
+  if (held == nullptr) return error_from_errno(EBADF);
+  const std::shared_ptr<const OutputDirectory> directory(target.hold, held);
+  if (FileError closed = directory_flags_refuse(held->fd()); closed.failed()) return closed;
   // A run that was killed (or crashed) left its stage here under its own name; the run's own
   // files are never taken for one, whatever their names.
   std::vector<FileIdentity> spared = spared_;
   if (target.facts.exists) spared.push_back(target.stamp.identity);
-  remove_stale_stages(directory, spared);
+  remove_stale_stages(held->fd(), spared);
   return make_stage_in(directory, stage_mode(target), true, pending_);
 }
 
@@ -466,17 +467,20 @@ Opened<SystemFile> PosixOutputSystem::open_target(const OutputTarget& target) {
   if (target.descriptor >= 0) return std::make_unique<PosixFile>(target.descriptor, false);
   // Written in place the old file is read too, to keep its old text until the new one is on the
   // disk; non-blocking, so that a FIFO nobody reads is an error at once instead of a wait.
-  const bool shared = in_shared_sticky_directory(target.directory);
+  const int directory = directory_fd(target);
+  const std::string entry = entry_name(target);
+  const bool shared = in_shared_sticky_directory(directory);
   int flags = target.facts.regular ? O_RDWR : O_WRONLY | O_NONBLOCK;
   if (shared) flags |= O_CREAT;
-  int fd = retry_open(target.path.c_str(), flags, 0600);
+  int fd = retry_open_at(directory, entry.c_str(), flags, 0600);
   if (fd < 0 && errno == EACCES && target.facts.regular) {
-    fd = retry_open(target.path.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0600);
+    fd = retry_open_at(directory, entry.c_str(), (flags & ~O_RDWR) | O_WRONLY, 0600);
   }
   if (fd < 0) {
     const int error_number = errno;
     struct stat st;
-    if (error_number == ENXIO && stat(target.path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+    if (error_number == ENXIO && fstatat(directory, entry.c_str(), &st, 0) == 0 &&
+        S_ISFIFO(st.st_mode)) {
       return FileError{FileErrorKind::no_reader, "No process reads this FIFO"};
     }
     return error_from_errno(error_number);
@@ -500,17 +504,16 @@ FileError PosixOutputSystem::lock(SystemFile& file) {
 }
 
 FileStamp PosixOutputSystem::stamp_now(const OutputTarget& target) {
-  return stamp_of_path(target.path);
+  return stamp_of_entry(target);
 }
 
 FileError PosixOutputSystem::sync_directory(const OutputTarget& target) {
-  const int fd = retry_open(target.directory.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return last_error();
+  const auto* directory = dynamic_cast<const OutputDirectory*>(target.hold.get());
+  if (directory == nullptr) return error_from_errno(EBADF);
+  if (directory->sync_error() != 0) return error_from_errno(directory->sync_error());
   // Some file systems sync no directory (EINVAL): their names are as durable as they get.
-  const bool synced = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
-  const int error_number = errno;
-  ::close(fd);
-  return synced ? FileError{} : error_from_errno(error_number);
+  if (fsync(directory->fd()) == 0 || errno == EINVAL || errno == EROFS) return {};
+  return last_error();
 }
 
 std::unique_ptr<InterruptHold> PosixOutputSystem::hold_interrupts() {

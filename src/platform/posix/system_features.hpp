@@ -78,23 +78,24 @@ inline constexpr bool kHasUnnamedTemporary = LUVIC_HAS_UNNAMED_TEMPORARY;
 #if LUVIC_HAS_UNNAMED_TEMPORARY
 inline constexpr int kUnnamedTemporaryFlag = O_TMPFILE;
 #else
-inline constexpr int kUnnamedTemporaryFlag = 0;  // never passed to open
+inline constexpr int kUnnamedTemporaryFlag = 0;     // never passed to open
 #endif
 
 // Linux's extended-attribute calls, which give a replacing file the old one's attributes and
 // access control lists; other systems' calls differ, and there none are copied.
 inline constexpr bool kHasExtendedAttributes = LUVIC_HAS_EXTENDED_ATTRIBUTES;
 
-// What Linux's file attributes (chattr) say of the file or directory at `path`: +i lets nothing
-// change it, +a lets it only grow (a directory: take new entries only). Elsewhere, neither.
+// What Linux's file attributes (chattr) say of the file or directory `name` in `directory` ("."
+// for the directory itself): +i lets nothing change it, +a lets it only grow (a directory: take
+// new entries only). Elsewhere, neither.
 struct FileFlags {
   bool immutable = false;
   bool append_only = false;
 };
-inline FileFlags file_flags([[maybe_unused]] const char* path) {
+inline FileFlags file_flags([[maybe_unused]] int directory, [[maybe_unused]] const char* name) {
   FileFlags flags;
 #if LUVIC_HAS_FILE_FLAGS
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return flags;
   int bits = 0;
   if (ioctl(fd, FS_IOC_GETFLAGS, &bits) == 0) {
@@ -105,6 +106,14 @@ inline FileFlags file_flags([[maybe_unused]] const char* path) {
 #endif
   return flags;
 }
+
+// A directory opened only to look names up in it, where the system has such descriptors
+// (Linux's O_PATH): it needs no right to read the directory, but cannot be synced.
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(O_PATH)
+inline constexpr int kLookupOnlyDirectoryFlag = O_PATH;
+#else
+inline constexpr int kLookupOnlyDirectoryFlag = 0;  // none: a directory is opened for reading
+#endif
 
 // A write lock on the whole file, which only a descriptor open for writing can take: held by
 // the open file itself where Linux has such locks (so no other descriptor of this process
