@@ -113,5 +113,25 @@ TEST(KilledRun, LeavesAStageTheNextRunRemoves) {
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{".luvic-aaaaaaaaaa.tmp"});
 }
 
+// A file system without locks (every fcntl fails with ENOLCK): the stage goes unlocked, the run
+// writes its output, and no stage is left behind (each stage whose lock failed was left, a
+// hundred of them, and the reason said "File exists").
+TEST(NoLocks, RunWritesItsOutputAndLeavesNoStage) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  ScratchDirectory dir = prepared();
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o", "/dev/null", "-e", "inject=fcntl:error=ENOLCK",
+                       luvic_program()};
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace luvic::e2e
