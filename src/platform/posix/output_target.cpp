@@ -172,10 +172,12 @@ FileStamp stamp_of_entry(const OutputTarget& target) {
   return stamp_of(st);
 }
 
-FileError directory_flags_refuse(int directory) {
+FileError directory_flags_refuse(int directory, bool links_new) {
   const FileFlags flags = file_flags(directory, ".");
   if (flags.immutable) return {FileErrorKind::refused, "The directory is immutable"};
-  if (flags.append_only) return {FileErrorKind::refused, "The directory is append-only"};
+  if (flags.append_only && !links_new) {
+    return {FileErrorKind::refused, "The directory is append-only"};
+  }
   return {};
 }
 
@@ -268,9 +270,11 @@ OutputTarget examine_output(const std::string& dos_name) {
   return target;
 }
 
-FileError predict_new_file(const OutputTarget& target) {
+FileError predict_new_file(const OutputTarget& target, bool links_new) {
   const int directory = directory_fd(target);
-  if (FileError closed = directory_flags_refuse(directory); closed.failed()) return closed;
+  if (FileError closed = directory_flags_refuse(directory, links_new); closed.failed()) {
+    return closed;
+  }
   if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) return error_from_errno(errno);
   struct statvfs fs;
   if (fstatvfs(directory, &fs) == 0) {

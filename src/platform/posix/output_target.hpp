@@ -17,8 +17,8 @@ namespace luvic {
 OutputTarget examine_output(const std::string& dos_name);
 
 // Whether a new file could be made in the target's directory, asked without making one (for a
-// check).
-FileError predict_new_file(const OutputTarget& target);
+// check); `links_new` as for directory_flags_refuse.
+FileError predict_new_file(const OutputTarget& target, bool links_new = false);
 
 // What the target's entry in its directory is now (links followed), or no file.
 FileStamp stamp_of_entry(const OutputTarget& target);
@@ -26,6 +26,8 @@ FileStamp stamp_of(const struct stat& st);
 
 // Why `directory` (open) takes no new file that could replace an old one: it is immutable or
 // append-only (nothing could be renamed over the old file, nor removed again); none otherwise.
-FileError directory_flags_refuse(int directory);
+// With `links_new` (a new output whose unnamed stage is linked in whole: no rename, no removal)
+// an append-only directory takes it.
+FileError directory_flags_refuse(int directory, bool links_new = false);
 
 }  // namespace luvic

@@ -413,7 +413,7 @@ OutputTarget PosixOutputSystem::examine(std::string_view name) {
 
 FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
   if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};
-  return luvic::predict_new_file(target);
+  return luvic::predict_new_file(target, !target.facts.exists && unnamed_files_linkable());
 }
 
 // Nothing is made through a dangling link before the new text is whole: the stage is made in
@@ -454,7 +454,10 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
   const auto* held = dynamic_cast<const OutputDirectory*>(target.hold.get());
   if (held == nullptr) return error_from_errno(EBADF);
   const std::shared_ptr<const OutputDirectory> directory(target.hold, held);
-  if (FileError closed = directory_flags_refuse(held->fd()); closed.failed()) return closed;
+  const bool links_new = !target.facts.exists && unnamed_files_linkable();
+  if (FileError closed = directory_flags_refuse(held->fd(), links_new); closed.failed()) {
+    return closed;
+  }
   // A run that was killed (or crashed) left its stage here under its own name; the run's own
   // files are never taken for one, whatever their names.
   std::vector<FileIdentity> spared = spared_;

@@ -136,7 +136,8 @@ struct FlagCase {
   bool on_directory;
   int flag;
   const char* check_says;
-  const char* refused;  // the I/O error's reason, or nullptr: written
+  const char* refused;     // the I/O error's reason, or nullptr: written
+  bool old_output = true;  // else the output is new
 };
 
 const FlagCase kFlagCases[] = {
@@ -147,6 +148,9 @@ const FlagCase kFlagCases[] = {
     {"AppendOnlyDirectory", true, FS_APPEND_FL,
      "written in place, since its directory takes no new file (The directory is append-only)",
      nullptr},
+    // A new output needs no rename: its unnamed stage is linked in whole, which such a directory
+    // takes.
+    {"NewOutputInAnAppendOnlyDirectory", true, FS_APPEND_FL, "replaced whole", nullptr, false},
     {"ImmutableDirectory", true, FS_IMMUTABLE_FL,
      "written in place, since its directory takes no new file (The directory is immutable)",
      nullptr},
@@ -159,6 +163,7 @@ TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
   const FlagCase& c = GetParam();
   if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's file attributes";
   ScratchDirectory dir = prepared();
+  if (!c.old_output) dir.remove("TSTLUVIC.TXT");
   FileFlag flag(c.on_directory ? dir.path() : dir / "TSTLUVIC.TXT", c.flag);
   if (!flag.set()) GTEST_SKIP() << "cannot set the attribute here (needs root and ext4 or alike)";
   ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
