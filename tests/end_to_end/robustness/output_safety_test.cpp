@@ -680,5 +680,24 @@ TEST_F(SmallFileSystem, FullPartWayInPlaceKeepsTheOldText) {
   EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
 }
 
+// A $TMPDIR too small for the old text that an output written in place keeps there is passed
+// over for /tmp before the old file is touched, as a missing one is.
+TEST_F(SmallFileSystem, TemporaryDirectoryTooSmallForTheOldTextFallsBackToTmp) {
+  mount_small("size=64k");
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += "An old line, long enough to fill the small directory.\r\n";
+  s_.write("LUVIC.TXT", kTemplate);
+  s_.write("OUT.TXT", big);
+  s_.hard_link("OUT.TXT", "KEPT.TXT");  // written in place
+  if (is_root()) give_all(s_, kRunner);
+  s_.options.arguments = {"-O:OUT.TXT"};
+  s_.options.user = kRunner;
+  s_.options.environment["TMPDIR"] = mount_point_.string();
+  ProcessResult run = run_luvic(s_.dir, s_.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(s_.dir.read("KEPT.TXT"), kExpanded);
+}
+
 }  // namespace
 }  // namespace luvic::e2e
