@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
@@ -26,6 +27,11 @@ static_assert(sizeof(time_t) == 8);
 namespace {
 
 constexpr off_t kSequentialSize = 1 << 20;
+
+// How much of a file that is not a regular file (a device, a FIFO, a pipe) is read at the most:
+// /dev/zero or a program that never stops writing must not keep the run going, filling the disk
+// with its output. No host's text comes near it.
+constexpr std::uint64_t kMostFromAStream = std::uint64_t{64} << 20;
 
 ReadResult read_some(int fd, std::span<std::uint8_t> into) {
   for (;;) {
@@ -47,6 +53,7 @@ struct OpenedFd {
   FileError error;
   std::string path;       // as found
   FileIdentity identity;  // of the file opened
+  bool regular = false;   // a regular file, which ends
 };
 
 OpenedFd open_for_reading(std::string_view name) {
@@ -71,18 +78,28 @@ OpenedFd open_for_reading(std::string_view name) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 #endif
-  return {fd, {}, found.path, identity};
+  return {fd, {}, found.path, identity, S_ISREG(st.st_mode)};
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, bool owned, std::string path)
-      : fd_(fd), owned_(owned), path_(std::move(path)) {}
+  // `regular`: a regular file, read to its end; any other file is read up to kMostFromAStream.
+  PosixInputFile(int fd, bool owned, std::string path, bool regular)
+      : fd_(fd),
+        owned_(owned),
+        path_(std::move(path)),
+        left_(regular ? UINT64_MAX : kMostFromAStream) {}
   ~PosixInputFile() override { close(); }
   ReadResult read(std::span<std::uint8_t> into) override {
     if (fd_ < 0) return {0, true};
+    if (left_ == 0) {
+      error_ = about({FileErrorKind::too_large, "It does not end (64 MiB read from it)"}, path_);
+      return {0, true};
+    }
+    if (into.size() > left_) into = into.first(static_cast<std::size_t>(left_));
     ReadResult got = read_some(fd_, into);
     if (got.failed) error_ = about(error_from_errno(errno), path_);
+    if (left_ != UINT64_MAX) left_ -= got.count;
     return got;
   }
   bool seek(std::uint64_t offset) override {
@@ -101,6 +118,7 @@ class PosixInputFile final : public InputFile {
   int fd_;
   bool owned_;
   std::string path_;
+  std::uint64_t left_;  // bytes that may still be read
   FileError error_;
 };
 
@@ -136,11 +154,15 @@ class PosixRecordFile final : public RecordFile {
 }  // namespace
 
 Opened<InputFile> PosixFileSystem::open_text(std::string_view name) {
-  if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
+  if (name.empty()) {
+    struct stat st;
+    const bool regular = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input", regular);
+  }
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
   output_system_.spare(opened.identity);
-  return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
+  return std::make_unique<PosixInputFile>(opened.fd, true, opened.path, opened.regular);
 }
 
 Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
