@@ -110,5 +110,52 @@ TEST(StagePrivacy, SetgidDirectorysGroupCannotOpenAPrivateOutputsStage) {
   EXPECT_EQ(st.st_gid, kSysop);
 }
 
+// Through a dangling link the new text is staged beside the file the link names and linked in
+// whole: no empty file stands under that name while the run waits (a power cut then left one),
+// and a file another program made there meanwhile is not replaced.
+class DanglingLinkWhileTheRunWaits : public testing::TestWithParam<bool> {};
+
+TEST_P(DanglingLinkWhileTheRunWaits, NothingStandsUnderTheNameUntilTheTextIsWhole) {
+  const bool other_program_makes_it = GetParam();
+  ScratchDirectory dir = prepared();
+  dir.remove("TSTLUVIC.TXT");
+  fs::create_symlink("MADE.TXT", dir / "TSTLUVIC.TXT");
+  ASSERT_EQ(mkfifo((dir / "FEED.TXT").c_str(), 0644), 0);
+  const int feed = open((dir / "FEED.TXT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  bool staged = false;
+  bool empty_file_seen = true;
+  ProcessResult run =
+      run_luvic(dir, {.arguments = {"-I:FEED.TXT"}, .while_running = [&](pid_t pid) {
+                        staged = wait_for_output_stage(pid, dir.path());
+                        empty_file_seen = fs::exists(dir / "MADE.TXT");
+                        if (other_program_makes_it) {
+                          dir.write("MADE.TXT", "another program's file\r\n");
+                          chmod((dir / "MADE.TXT").c_str(), 0600);
+                        }
+                        ASSERT_EQ(write(feed, kTemplate.data(), kTemplate.size()),
+                                  static_cast<ssize_t>(kTemplate.size()));
+                        close(feed);
+                      }});
+  EXPECT_TRUE(staged);
+  EXPECT_FALSE(empty_file_seen) << "a file stood under the name before the text was whole";
+  EXPECT_EQ(run.exit_status, 0);
+  if (other_program_makes_it) {
+    EXPECT_EQ(run.err,
+              io_error(dir, "MADE.TXT", "The file was changed by another program meanwhile"));
+    EXPECT_EQ(dir.read("MADE.TXT"), "another program's file\r\n");
+  } else {
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(dir.read("MADE.TXT"), kExpanded);
+  }
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DanglingLinkWhileTheRunWaits, testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "AnotherProgramMakesTheFile"
+                                                         : "NobodyElse");
+                         });
+
 }  // namespace
 }  // namespace luvic::e2e
