@@ -58,13 +58,19 @@ bool attributes_copyable(const std::string& path) {
   return true;
 }
 
-// The file a dangling link names, as the link says; the system makes it when the run writes.
+// The file a dangling link names, as the link says: the run makes it, linked in whole.
+// A link to a link is followed to the end of the chain, as the system follows it (40 links at
+// the most): the file to make is the one the last link names.
 std::string link_target(const std::string& link) {
-  char target[PATH_MAX];
-  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-  if (n <= 0) return link;
-  std::string to(target, static_cast<std::size_t>(n));
-  return to.starts_with('/') ? to : directory_of(link) + to;
+  std::string at = link;
+  for (int step = 0; step < 40; ++step) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return at;
+    const std::string to(target, static_cast<std::size_t>(n));
+    at = to.starts_with('/') ? to : directory_of(at) + to;
+  }
+  return at;
 }
 
 // The descriptor number a path names by itself: /dev/stdin, /dev/stdout, /dev/stderr,

@@ -415,6 +415,19 @@ const SafetyCase kCases[] = {
      "cannot be written (Permission denied)"},
     // A link to a file yet to be made, under a umask that leaves no write bit: a new output like
     // any other, linked in whole under the name the link names (no empty file made first).
+    // A link to a link to a file yet to be made: the file the last link names is made.
+    {"ChainOfLinksToAFileYetToBeMade",
+     Needs::nothing,
+     [](Scene& s) {
+       s.dir.remove("TSTLUVIC.TXT");
+       s.symlink("NEXT.TXT", "TSTLUVIC.TXT");
+       s.symlink("MADE.TXT", "NEXT.TXT");
+     },
+     {},
+     false,
+     {{"MADE.TXT", std::string(kExpanded)}},
+     nullptr,
+     "replaced whole"},
     {"DanglingLinkUnderAStrictUmaskIsANewOutput",
      Needs::nothing,
      [](Scene& s) {
