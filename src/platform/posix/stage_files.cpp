@@ -161,6 +161,12 @@ void remove_stale_stages(int directory, std::span<const FileIdentity> spared) {
   while (const dirent* entry = readdir(dir)) {
     const char* name = entry->d_name;
     if (std::strncmp(name, ".luvic-", 7) != 0 || std::strlen(name) != 21) continue;
+    // Only a plain file of this user's is ever opened: opening a device or a FIFO can act.
+    struct stat entry_stat;
+    if (fstatat(directory, name, &entry_stat, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !is_proven_stage(name, entry_stat)) {
+      continue;
+    }
     const int fd =
         openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
