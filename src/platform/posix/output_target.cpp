@@ -16,6 +16,7 @@
 #include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/output_directory.hpp"
+#include "platform/posix/own_descriptor.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_features.hpp"
 
@@ -64,43 +65,6 @@ std::string link_target(const std::string& link) {
   if (n <= 0) return link;
   std::string to(target, static_cast<std::size_t>(n));
   return to.starts_with('/') ? to : directory_of(link) + to;
-}
-
-// The descriptor number a path names by itself: /dev/stdin, /dev/stdout, /dev/stderr,
-// /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N with this process's PID; -1 for any other.
-int descriptor_named(const std::string& path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  std::string_view number;
-  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (std::string_view prefix :
-       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"), std::string_view(own)}) {
-    if (std::string_view(path).starts_with(prefix))
-      number = std::string_view(path).substr(prefix.size());
-  }
-  if (number.empty() || number.size() > 9) return -1;
-  int fd = 0;
-  for (char c : number) {
-    if (c < '0' || c > '9') return -1;
-    fd = fd * 10 + (c - '0');
-  }
-  return fd;
-}
-
-// The descriptor of the process's own that `path` leads to, through its links one by one, or -1.
-// The links are only read, to know the name for what it is; nothing is opened through them.
-int own_descriptor(std::string path) {
-  for (int step = 0; step < 16; ++step) {
-    const int fd = descriptor_named(path);
-    if (fd >= 0) return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
-    char next[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), next, sizeof next - 1);
-    if (n <= 0) return -1;
-    std::string to(next, static_cast<std::size_t>(n));
-    path = to.starts_with('/') ? to : directory_of(path) + to;
-  }
-  return -1;
 }
 
 // fstatat(2) of `name` in `directory` (links followed), looked at again while it stands for a
