@@ -78,6 +78,7 @@ class PosixFile : public SystemFile {
     fd_ = -1;
     return ::close(fd) == 0 ? FileError{} : last_error();
   }
+  bool is_terminal() override { return isatty(fd_) == 1; }
   int descriptor() const { return fd_; }
 
  protected:
