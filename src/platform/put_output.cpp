@@ -6,14 +6,11 @@
 
 #include "platform/buffered_output.hpp"
 #include "platform/cp437.hpp"
+#include "platform/patience.hpp"
 
 namespace luvic {
 
 namespace {
-
-// How often a name is looked up again when a link changed while it was followed (another run
-// making the same output through the same link).
-constexpr int kLookups = 20;
 
 // Made when needed: a run too short of memory to start must not fail before main.
 FileError changed() {

@@ -7,17 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/output_directory.hpp"
 #include "platform/posix/own_descriptor.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/settled_attributes.hpp"
 #include "platform/posix/system_features.hpp"
 
 namespace luvic {
@@ -45,10 +45,11 @@ bool in_own_groups(gid_t group) {
 // control lists. Root may set all of them.
 bool attributes_copyable(const std::string& path) {
   if (geteuid() == 0) return true;
-  ssize_t size = list_attributes(path.c_str(), nullptr, 0);
-  if (size <= 0) return true;  // none, or none supported
+  ssize_t size = list_attributes_settled(path.c_str(), nullptr, 0);
+  if (size == 0 || (size < 0 && errno == ENOTSUP)) return true;  // none, or none supported
+  if (size < 0) return false;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = list_attributes(path.c_str(), names.data(), names.size());
+  size = list_attributes_settled(path.c_str(), names.data(), names.size());
   if (size < 0) return false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);
@@ -68,18 +69,14 @@ std::string link_target(const std::string& link) {
 }
 
 // fstatat(2) of `name` in `directory` (links followed), looked at again while it stands for a
-// file just renamed over.
+// file just renamed over (one with no link left), until the rename is through.
 int stat_name(int directory, const char* name, struct stat& st) {
-  // A file with no link left was renamed over while it was looked at (another run's new
-  // output taking the name): the name stands for that new file once the rename is through,
-  // which takes as long as the file system's journal makes it (milliseconds while other runs
-  // sync). Looked at again until then, a while at the most.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (int look = 0;; ++look) {
-    if (fstatat(directory, name, &st, 0) != 0) return -1;
-    if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;
-    if (look >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+  int result = 0;
+  look_until_settled([&] {
+    result = fstatat(directory, name, &st, 0);
+    return result != 0 || st.st_nlink > 0;
+  });
+  return result;
 }
 
 // `path` is the name that led to it; empty for standard output itself.
