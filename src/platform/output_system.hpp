@@ -40,7 +40,7 @@ struct OutputTarget {
   FileStamp stamp;             // the old file's, when facts.exists
   int descriptor = -1;         // the name leads to this descriptor of the process's own, or -1
   bool dangling_link = false;  // the name is a link to a file yet to be made
-  bool terminal = false;       // a direct output that is a terminal
+  bool terminal = false;       // a direct output known to be a terminal before it is opened
   std::string named;           // the entry the name found: a link itself, where it is one
   std::shared_ptr<const TargetHold> hold;  // the side's, or none
 };
@@ -64,6 +64,8 @@ class SystemFile {
   [[nodiscard]] virtual FileError sync() = 0;
   // What the file is now, as examine_output would stamp it.
   [[nodiscard]] virtual FileStamp stamp() = 0;
+  // Whether the file is a terminal, however it was opened.
+  virtual bool is_terminal() { return false; }
   // Closes the file; destroying an open file closes it too.
   [[nodiscard]] virtual FileError close() = 0;
 };

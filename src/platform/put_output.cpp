@@ -6,14 +6,11 @@
 
 #include "platform/buffered_output.hpp"
 #include "platform/cp437.hpp"
+#include "platform/patience.hpp"
 
 namespace luvic {
 
 namespace {
-
-// How often a name is looked up again when a link changed while it was followed (another run
-// making the same output through the same link).
-constexpr int kLookups = 20;
 
 // Made when needed: a run too short of memory to start must not fail before main.
 FileError changed() {
@@ -209,7 +206,9 @@ Opened<OutputFile> direct_output(OutputSystem& system, const OutputTarget& targe
                                            : "The output is the template itself";
     return FileError{FileErrorKind::same_as_template, what, target.shown};
   }
-  return std::make_unique<DirectOutput>(std::move(file.file), target.terminal, target.shown);
+  // A terminal opened by its name (/dev/tty, /dev/pts/N) is guarded as standard output is.
+  const bool terminal = target.terminal || file->is_terminal();
+  return std::make_unique<DirectOutput>(std::move(file.file), terminal, target.shown);
 }
 
 }  // namespace

@@ -7,16 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/output_directory.hpp"
+#include "platform/posix/own_descriptor.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/settled_attributes.hpp"
 #include "platform/posix/system_features.hpp"
 
 namespace luvic {
@@ -45,10 +46,11 @@ bool in_own_groups(gid_t group) {
 bool attributes_copyable(const std::string& path) {
   if (!kHasExtendedAttributes) return false;  // the old file's cannot even be known
   if (geteuid() == 0) return true;
-  ssize_t size = list_attributes(path.c_str(), nullptr, 0);
-  if (size <= 0) return true;  // none, or none supported
+  ssize_t size = list_attributes_settled(path.c_str(), nullptr, 0);
+  if (size == 0 || (size < 0 && errno == ENOTSUP)) return true;  // none, or none supported
+  if (size < 0) return false;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = list_attributes(path.c_str(), names.data(), names.size());
+  size = list_attributes_settled(path.c_str(), names.data(), names.size());
   if (size < 0) return false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);
@@ -73,56 +75,15 @@ std::string link_target(const std::string& link) {
   return at;
 }
 
-// The descriptor number a path names by itself: /dev/stdin, /dev/stdout, /dev/stderr,
-// /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N with this process's PID; -1 for any other.
-int descriptor_named(const std::string& path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  std::string_view number;
-  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (std::string_view prefix :
-       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"), std::string_view(own)}) {
-    if (std::string_view(path).starts_with(prefix))
-      number = std::string_view(path).substr(prefix.size());
-  }
-  if (number.empty() || number.size() > 9) return -1;
-  int fd = 0;
-  for (char c : number) {
-    if (c < '0' || c > '9') return -1;
-    fd = fd * 10 + (c - '0');
-  }
-  return fd;
-}
-
-// The descriptor of the process's own that `path` leads to, through its links one by one, or -1.
-// The links are only read, to know the name for what it is; nothing is opened through them.
-int own_descriptor(std::string path) {
-  for (int step = 0; step < 16; ++step) {
-    const int fd = descriptor_named(path);
-    if (fd >= 0) return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
-    char next[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), next, sizeof next - 1);
-    if (n <= 0) return -1;
-    std::string to(next, static_cast<std::size_t>(n));
-    path = to.starts_with('/') ? to : directory_of(path) + to;
-  }
-  return -1;
-}
-
 // fstatat(2) of `name` in `directory` (links followed), looked at again while it stands for a
-// file just renamed over.
+// file just renamed over (one with no link left), until the rename is through.
 int stat_name(int directory, const char* name, struct stat& st) {
-  // A file with no link left was renamed over while it was looked at (another run's new
-  // output taking the name): the name stands for that new file once the rename is through,
-  // which takes as long as the file system's journal makes it (milliseconds while other runs
-  // sync). Looked at again until then, a while at the most.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (int look = 0;; ++look) {
-    if (fstatat(directory, name, &st, 0) != 0) return -1;
-    if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;
-    if (look >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+  int result = 0;
+  look_until_settled([&] {
+    result = fstatat(directory, name, &st, 0);
+    return result != 0 || st.st_nlink > 0;
+  });
+  return result;
 }
 
 // `path` is the name that led to it; empty for standard output itself.

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "platform/dos_name.hpp"
+#include "platform/patience.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_directory.hpp"
 #include "platform/posix/output_target.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/settled_attributes.hpp"
 #include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
@@ -25,9 +27,6 @@
 namespace luvic {
 
 namespace {
-
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 
 FileError last_error() { return error_from_errno(errno); }
 
@@ -84,6 +83,7 @@ class PosixFile : public SystemFile {
     fd_ = -1;
     return ::close(fd) == 0 ? FileError{} : last_error();
   }
+  bool is_terminal() override { return isatty(fd_) == 1; }
   int descriptor() const { return fd_; }
 
  protected:
@@ -100,15 +100,26 @@ bool unnamed_files_linkable() {
   return linkable;
 }
 
+// Why the stage cannot be made like the old file: the system's refusal (not permitted, not
+// supported), which writes the output in place, or any other failure, which is an I/O error.
+FileError metadata_error() {
+  const int error_number = errno;
+  if (error_number == EPERM || error_number == EACCES || error_number == ENOTSUP ||
+      error_number == EOPNOTSUPP) {
+    return {FileErrorKind::refused, std::strerror(error_number)};
+  }
+  return error_from_errno(error_number);
+}
+
 // Copies the old file's extended attributes to the stage, access control lists included, after
 // removing those the stage got that the old file lacks (a directory's default access control
 // list): the new file may be read by exactly whom the old one could. A security label is the
 // system's to give.
 FileError copy_attributes(const std::string& from, int to) {
-  ssize_t size = list_attributes(from.c_str(), nullptr, 0);
+  ssize_t size = list_attributes_settled(from.c_str(), nullptr, 0);
   if (size < 0 && errno != ENOTSUP) return last_error();
   std::vector<char> names(static_cast<std::size_t>(size > 0 ? size : 0));
-  if (size > 0) size = list_attributes(from.c_str(), names.data(), names.size());
+  if (size > 0) size = list_attributes_settled(from.c_str(), names.data(), names.size());
   if (size < 0 && errno != ENOTSUP) return last_error();
   const std::string old_names(names.data(), static_cast<std::size_t>(size > 0 ? size : 0));
   auto each = [](std::string_view list, auto&& act) -> FileError {
@@ -132,33 +143,22 @@ FileError copy_attributes(const std::string& from, int to) {
           old_names.find('\0' + name + '\0') != std::string::npos) {
         return {};
       }
-      return remove_attribute(to, name.c_str()) == 0 ? FileError{} : last_error();
+      return remove_attribute(to, name.c_str()) == 0 ? FileError{} : metadata_error();
     });
     if (removed.failed()) return removed;
   }
   std::vector<char> value;
   return each(old_names, [&](const std::string& name) -> FileError {
-    ssize_t length = get_attribute(from.c_str(), name.c_str(), nullptr, 0);
+    ssize_t length = get_attribute_settled(from.c_str(), name.c_str(), nullptr, 0);
     if (length < 0) return last_error();
     value.resize(static_cast<std::size_t>(length));
-    length = get_attribute(from.c_str(), name.c_str(), value.data(), value.size());
+    length = get_attribute_settled(from.c_str(), name.c_str(), value.data(), value.size());
     if (length < 0) return last_error();
     if (set_attribute(to, name.c_str(), value.data(), static_cast<std::size_t>(length)) != 0) {
-      return last_error();
+      return metadata_error();
     }
     return {};
   });
-}
-
-// Why the stage cannot be made like the old file: the system's refusal (not permitted, not
-// supported), which writes the output in place, or any other failure, which is an I/O error.
-FileError metadata_error() {
-  const int error_number = errno;
-  if (error_number == EPERM || error_number == EACCES || error_number == ENOTSUP ||
-      error_number == EOPNOTSUPP) {
-    return {FileErrorKind::refused, std::strerror(error_number)};
-  }
-  return error_from_errno(error_number);
 }
 
 FileError changed_meanwhile() {

@@ -47,6 +47,16 @@
 #else
 #define LUVIC_HAS_OPEN_FILE_LOCKS 0
 #endif
+// Linux's openat2, which can refuse to follow the links of /proc that lead to an open file.
+#if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<linux/openat2.h>) && __has_include(<sys/syscall.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(RESOLVE_NO_MAGICLINKS) && defined(SYS_openat2)
+#define LUVIC_HAS_RESOLVE_FLAGS 1
+#else
+#define LUVIC_HAS_RESOLVE_FLAGS 0
+#endif
 #if LUVIC_LINUX_EXTRAS_ALLOWED && defined(O_TMPFILE)
 #define LUVIC_HAS_UNNAMED_TEMPORARY 1
 #else
@@ -114,6 +124,32 @@ inline constexpr int kLookupOnlyDirectoryFlag = O_PATH;
 #else
 inline constexpr int kLookupOnlyDirectoryFlag = 0;  // none: a directory is opened for reading
 #endif
+
+// Whether following `path` meets one of the links of /proc that lead to an open file rather
+// than to a name (/proc/PID/fd/N, /proc/PID/cwd): none, met, or unknown where the system cannot
+// tell (no openat2: an older Linux, another system).
+enum class MagicLinks { none, met, unknown };
+inline MagicLinks magic_links_on_the_way([[maybe_unused]] const char* path) {
+#if LUVIC_HAS_RESOLVE_FLAGS
+  struct open_how how {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    close(static_cast<int>(fd));
+    return MagicLinks::none;
+  }
+  // A name that leads nowhere before any such link leads to no open file either.
+  if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return MagicLinks::none;
+  // ELOOP is such a link (or a loop of plain ones); ENOSYS, EPERM and the like, no answer.
+  return errno == ELOOP ? MagicLinks::met : MagicLinks::unknown;
+#else
+  return MagicLinks::unknown;
+#endif
+}
 
 // A write lock on the whole file, which only a descriptor open for writing can take: held by
 // the open file itself where Linux has such locks (so no other descriptor of this process

@@ -133,5 +133,49 @@ TEST(NoLocks, RunWritesItsOutputAndLeavesNoStage) {
   EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
 }
 
+// On FUSE a file that another run's rename is replacing is missing for a moment to the
+// extended-attribute calls (ENOENT): the run looks again, as it does for a name renamed over,
+// and replaces the output as it would have, instead of taking it for a file whose attributes
+// cannot be kept and writing it in place. The first such call and the second are each made to
+// meet it (root makes no first look of its own).
+struct MomentaryCase {
+  const char* name;
+  const char* injection;
+};
+
+const MomentaryCase kMomentaryCases[] = {
+    {"FirstLook", "listxattr:error=ENOENT:when=1"},
+    {"SecondLook", "listxattr:error=ENOENT:when=2"},
+};
+
+class AttributesMissingForAMoment : public testing::TestWithParam<MomentaryCase> {};
+
+TEST_P(AttributesMissingForAMoment, AreLookedAtAgainAndTheOutputReplaced) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (!kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's attribute calls";
+  ScratchDirectory dir = prepared();
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &before), 0);
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o",
+                       "/dev/null",    "-e",  std::string("inject=") + GetParam().injection,
+                       luvic_program()};
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+  EXPECT_EQ(test_support::stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttributesMissingForAMoment, testing::ValuesIn(kMomentaryCases),
+                         test_support::CaseName());
+
 }  // namespace
 }  // namespace luvic::e2e
