@@ -334,13 +334,18 @@ FileError about_directory(FileError error, const std::string& directory) {
   return error;
 }
 
-// Sets `size` bytes of room aside for `fd`'s later writes, its length unchanged: 0, or the
-// errno (ENOSPC, EDQUOT) of a file system that has not that room. Where the system cannot set
-// room aside, the writes tell.
+// Sets `size` bytes of room aside for `fd`'s later writes (Linux keeps the file's length; the
+// plain way makes it that long): 0, or the errno (ENOSPC, EDQUOT) of a file system that has not
+// that room. Where the system cannot set room aside, the writes tell.
 int reserve_room([[maybe_unused]] int fd, [[maybe_unused]] std::uint64_t size) {
+  if (size == 0) return 0;
 #if LUVIC_LINUX_EXTRAS_ALLOWED && defined(FALLOC_FL_KEEP_SIZE)
-  if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return 0;
   return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? errno : 0;
+#elif defined(_POSIX_ADVISORY_INFO) && _POSIX_ADVISORY_INFO > 0
+  const int error_number = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  return error_number == ENOSPC || error_number == EDQUOT || error_number == EFBIG ? error_number
+                                                                                   : 0;
 #else
   return 0;
 #endif
