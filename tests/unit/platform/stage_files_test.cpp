@@ -161,8 +161,13 @@ TEST(NamedStage, IsPrivateLockedAndProvenByItsName) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(stage.name, proven_stage_name(st));
   EXPECT_EQ(dir.names(), std::vector<std::string>{stage.name});
-  // The lock a live run holds keeps the sweep away.
-  remove_stale_stages(directory, {});
+  // The lock a live run holds keeps another run's sweep away.
+  const pid_t other_run = fork();
+  if (other_run == 0) {
+    remove_stale_stages(directory, {});
+    _exit(0);
+  }
+  waitpid(other_run, nullptr, 0);
   EXPECT_TRUE(dir.exists(stage.name));
 
   NamedStage apart = make_named_stage(directory, 0600, false, pending);
