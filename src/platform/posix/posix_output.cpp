@@ -104,8 +104,10 @@ bool unnamed_files_linkable() {
 // supported), which writes the output in place, or any other failure, which is an I/O error.
 FileError metadata_error() {
   const int error_number = errno;
+  // EINVAL: an owner this user namespace cannot give (root in a container, a file of an
+  // unmapped user), which the system does not keep here either.
   if (error_number == EPERM || error_number == EACCES || error_number == ENOTSUP ||
-      error_number == EOPNOTSUPP) {
+      error_number == EOPNOTSUPP || error_number == EINVAL) {
     return {FileErrorKind::refused, std::strerror(error_number)};
   }
   return error_from_errno(error_number);
