@@ -5,6 +5,8 @@ add_library(luvic_posix STATIC
   src/platform/posix/posix_error.cpp
   src/platform/posix/dos_lookup.cpp
   src/platform/posix/output_target.cpp
+  src/platform/posix/output_directory.cpp
+  src/platform/posix/own_descriptor.cpp
   src/platform/posix/posix_output.cpp
   src/platform/posix/stage_files.cpp
   src/platform/posix/standard_descriptors.cpp

@@ -25,6 +25,12 @@ struct FileStamp {
   friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// What a side keeps open for a target from when it is examined (the POSIX side: the output's
+// directory, for every later step on it), let go of with the last copy of the target.
+struct TargetHold {
+  virtual ~TargetHold() = default;
+};
+
 // An output's name as the side found it.
 struct OutputTarget {
   OutputFacts facts;
@@ -34,8 +40,9 @@ struct OutputTarget {
   FileStamp stamp;             // the old file's, when facts.exists
   int descriptor = -1;         // the name leads to this descriptor of the process's own, or -1
   bool dangling_link = false;  // the name is a link to a file yet to be made
-  bool terminal = false;       // a direct output that is a terminal
+  bool terminal = false;       // a direct output known to be a terminal before it is opened
   std::string named;           // the entry the name found: a link itself, where it is one
+  std::shared_ptr<const TargetHold> hold;  // the side's, or none
 };
 
 // An open file of the side's. A write goes on at the end of what was written before.
@@ -57,6 +64,8 @@ class SystemFile {
   [[nodiscard]] virtual FileError sync() = 0;
   // What the file is now, as examine_output would stamp it.
   [[nodiscard]] virtual FileStamp stamp() = 0;
+  // Whether the file is a terminal, however it was opened.
+  virtual bool is_terminal() { return false; }
   // Closes the file; destroying an open file closes it too.
   [[nodiscard]] virtual FileError close() = 0;
 };

@@ -3,20 +3,25 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace luvic::patience {
 
 // How often an output's name is looked up again when a link changed while it was followed
 // (another run making the same output through the same link).
 inline constexpr int kLookups = 20;
-// How long a name renamed over while it is looked at is looked at again, until the rename is
-// through: under other runs' syncs the old file stays in view, linkless, for milliseconds.
+// How long a name that stands for a file being renamed over (another run's new output taking the
+// name) is looked at again until the rename is through: the old file stays in view, linkless, for
+// as long as the file system's journal makes it (milliseconds while other runs sync), and on FUSE
+// it is missing for a moment to some calls.
 inline constexpr auto kRenameThrough = std::chrono::seconds(1);
 // How long a file missing for a moment is looked for again (Windows, where Wine removes the old
 // file before another run's new one takes its name).
 inline constexpr auto kMomentMissing = std::chrono::seconds(1);
 // How long an output written in place waits for another run's lock on it.
 inline constexpr auto kLock = std::chrono::seconds(10);
+// The pause between two tries of a lock.
+inline constexpr auto kLockPause = std::chrono::milliseconds(5);
 // How long a stage waits to take its name while another program holds the old file open
 // (Windows, where an open file cannot be replaced).
 inline constexpr auto kSharing = std::chrono::seconds(10);
@@ -27,7 +32,17 @@ inline constexpr auto kRefusal = std::chrono::seconds(1);
 // file stays held (Windows).
 inline constexpr auto kFirstSharingWait = std::chrono::milliseconds(20);
 inline constexpr auto kLongestSharingWait = std::chrono::milliseconds(320);
-// The pause between two tries of a lock.
-inline constexpr auto kLockPause = std::chrono::milliseconds(5);
+
+// Calls `look` until it returns true (its answer stands) or kRenameThrough has passed: the first
+// hundred times at once, then every 100 microseconds. Returns whether the answer stood in time.
+template <typename Look>
+bool look_until_settled(Look look) {
+  const auto deadline = std::chrono::steady_clock::now() + kRenameThrough;
+  for (int tries = 0;; ++tries) {
+    if (look()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (tries >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
 
 }  // namespace luvic::patience

@@ -267,7 +267,9 @@ Opened<OutputFile> direct_output(OutputSystem& system, const OutputTarget& targe
                                            : "The output is the template itself";
     return FileError{FileErrorKind::same_as_template, what, target.shown};
   }
-  return std::make_unique<DirectOutput>(std::move(file.file), target.terminal, target.shown);
+  // A terminal opened by its name (/dev/tty, /dev/pts/N) is guarded as standard output is.
+  const bool terminal = target.terminal || file->is_terminal();
+  return std::make_unique<DirectOutput>(std::move(file.file), terminal, target.shown);
 }
 
 }  // namespace

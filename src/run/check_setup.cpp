@@ -313,6 +313,10 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
           "    (the new text is made in full elsewhere first, then copied over the old one "
           "under a lock)",
           kWayColumn);
+      // Copying over the old text is the one way that is not atomic.
+      report.line(
+          "    written in place: a power cut meanwhile can leave a mixed file until the next run",
+          kWayColumn);
       return;
     case OutputWay::direct:
       report.line("output         " + resolved(name, plan.path) +

@@ -1,6 +1,8 @@
 // The clock's values in the output file, with the wall clock faked by libfaketime.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/case_name.hpp"
 #include "support/host_files.hpp"
 #include "support/process.hpp"
@@ -85,6 +87,19 @@ TEST(ClockValues, MissingTaglineFileGivesTheFallbackInCodePage437) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"),
             line("d=Dienstag D=15 M=Juni J=2027 T=08:00:00", "\xFE No TagLiNe AvailaBle..."));
+}
+
+// libfaketime leaves two files in /dev/shm for every process it is preloaded into: the test kit
+// removes those of each child it has waited for.
+TEST(ClockValues, FakedRunLeavesNothingInSharedMemory) {
+  std::optional<Environment> faked = faketime_environment("2027-06-15 08:00:00");
+  if (!faked) GTEST_SKIP() << "libfaketime is not installed (Debian package faketime)";
+  ScratchDirectory dir = ScratchDirectory::with_examples();
+  const StartedProcess run = start_luvic(dir, {.environment = *faked});
+  EXPECT_EQ(wait_process(run).exit_status, 0);
+  const std::string id = std::to_string(run.pid);
+  EXPECT_FALSE(std::filesystem::exists("/dev/shm/faketime_shm_" + id));
+  EXPECT_FALSE(std::filesystem::exists("/dev/shm/sem.faketime_sem_" + id));
 }
 
 }  // namespace

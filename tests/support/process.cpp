@@ -59,6 +59,15 @@ class ScratchFile {
   int fd_;
 };
 
+// libfaketime, preloaded into a process, leaves a shared-memory segment and a semaphore named
+// after its pid in /dev/shm, and never removes them: thousands per test run. Those of a child
+// that has been waited for (so that its pid is not yet anybody else's) are removed.
+void remove_faketime_leftovers(pid_t pid) {
+  const std::string id = std::to_string(pid);
+  unlink(("/dev/shm/faketime_shm_" + id).c_str());
+  unlink(("/dev/shm/sem.faketime_sem_" + id).c_str());
+}
+
 // A forked child's peak memory counts the parent's pages up to its exec, so a run's own peak is
 // measured one process further down: the test binary started again as a small wrapper that
 // forks the program, waits for it and writes its ru_maxrss to the file named in the environment.
@@ -88,6 +97,7 @@ bool run_as_measuring_wrapper() {
   int status = 0;
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
+  remove_faketime_leftovers(pid);
   write_file(report_path, std::to_string(usage.ru_maxrss));
   if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
   signal(WTERMSIG(status), SIG_DFL);
@@ -251,6 +261,7 @@ ProcessResult wait_process(const StartedProcess& started) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  remove_faketime_leftovers(started.pid);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   if (!capture.memory_report.empty()) {
@@ -279,6 +290,13 @@ ProcessResult run_command(std::vector<std::string> command, const fs::path& dire
 std::string luvic_program() {
   const char* program = getenv("LUVIC_TEST_PROGRAM");
   return fs::absolute(program && *program ? program : LUVIC_BINARY).string();
+}
+
+std::string strace_program() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return "";
 }
 
 fs::path examples_directory() {

@@ -89,6 +89,8 @@ ProcessResult run_command(std::vector<std::string> command, const std::filesyste
 // The program under test: $LUVIC_TEST_PROGRAM when set (the unprivileged tier runs the tests
 // on a copy that its user can reach), else the build's.
 std::string luvic_program();
+// strace, to inject faults and delays into a run's system calls; empty where it is not installed.
+std::string strace_program();
 // The examples: $LUVIC_TEST_EXAMPLES when set, else the source tree's.
 std::filesystem::path examples_directory();
 // The program where any user may run it: a copy, made once per test process in a directory of

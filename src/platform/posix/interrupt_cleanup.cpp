@@ -1,6 +1,7 @@
-// interrupt_cleanup: async-signal-safe state and the handler.
+// interrupt_cleanup: the handler, the output's pending files and the texts it writes.
 #include "platform/posix/interrupt_cleanup.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,13 +14,8 @@ namespace luvic {
 
 namespace {
 
-// Written outside the handler with the signals held, so the handler sees them whole.
-struct PendingFile {
-  char path[4096];
-  volatile sig_atomic_t set = 0;
-};
-PendingFile pending_temporary;
-PendingFile pending_made_file;
+// The output's pending files, while an output lives; read by the handler only.
+PendingFiles* volatile pending_files = nullptr;
 volatile sig_atomic_t sounding_speaker = -1;
 
 struct InterruptText {
@@ -27,7 +23,7 @@ struct InterruptText {
   char bytes[8192];
   std::size_t size = 0;
 };
-// The terminal's and standard error's.
+// The terminal's and standard error's; written outside the handler with the signals held.
 InterruptText interrupt_texts[2];
 
 // Signals whose default is to end the process and that a program may catch.
@@ -70,7 +66,7 @@ constexpr int kEndingSignals[] = {
 #endif
 };
 
-// Which signals the handler was installed for (not those inherited as ignored).
+// Every ending signal: held back together, and blocked while the handler runs.
 sigset_t handled;
 
 void write_all(int fd, const char* bytes, std::size_t size) {
@@ -83,23 +79,13 @@ void write_all(int fd, const char* bytes, std::size_t size) {
 }
 
 void on_interrupt(int) {
-  if (pending_temporary.set) unlink(pending_temporary.path);
-  if (pending_made_file.set) unlink(pending_made_file.path);
+  if (PendingFiles* files = pending_files) files->remove_all();
   if (sounding_speaker >= 0) console_tone(sounding_speaker, 0);
   for (const InterruptText& text : interrupt_texts) {
     if (text.fd >= 0) write_all(text.fd, text.bytes, text.size);
   }
   _exit(0);
 }
-
-void set_disposition(int signal_number, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_mask = handled;
-  sigaction(signal_number, &action, nullptr);
-}
-
-}  // namespace
 
 // Every signal the handler takes: the fixed list, then the real-time ones.
 template <typename Each>
@@ -110,38 +96,74 @@ void for_each_ending_signal(Each each) {
 #endif
 }
 
-void install_interrupt_cleanup() {
-  sigemptyset(&handled);
-  for_each_ending_signal([](int s) {
-    struct sigaction inherited {};
-    // A signal ignored by whoever started the run (nohup, a scheduler) stays ignored.
-    if (sigaction(s, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
-    sigaddset(&handled, s);
-  });
-  for_each_ending_signal([](int s) {
-    if (sigismember(&handled, s)) set_disposition(s, on_interrupt);
-  });
-  // A reader that went away, or a file size limit, must not end the run with another status.
-  set_disposition(SIGPIPE, SIG_IGN);
-  set_disposition(SIGXFSZ, SIG_IGN);
-}
-
-namespace {
-
-void set_pending(PendingFile& pending, const char* path) {
-  InterruptsHeld held;
-  if (path == nullptr || std::strlen(path) >= sizeof pending.path) {
-    pending.set = 0;
-    return;
-  }
-  std::strcpy(pending.path, path);
-  pending.set = 1;
-}
-
 }  // namespace
 
-void set_pending_temporary(const char* path) { set_pending(pending_temporary, path); }
-void set_pending_made_file(const char* path) { set_pending(pending_made_file, path); }
+void install_interrupt_cleanup() {
+  sigemptyset(&handled);
+  for_each_ending_signal([](int s) { sigaddset(&handled, s); });
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_mask = handled;
+  for_each_ending_signal([&action](int s) {
+    // One call sets the handler and tells what was there: a signal ignored by whoever started
+    // the run (nohup, a scheduler) is put back to ignored, which is rare.
+    struct sigaction inherited {};
+    if (sigaction(s, &action, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+      sigaction(s, &inherited, nullptr);
+    }
+  });
+  // A reader that went away, or a file size limit, must not end the run with another status.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+PendingFiles::PendingFiles() {
+  InterruptsHeld held;
+  pending_files = this;
+}
+
+PendingFiles::~PendingFiles() {
+  InterruptsHeld held;
+  if (pending_files == this) pending_files = nullptr;
+}
+
+int PendingFiles::hold(int directory, const char* name, const struct stat& made) {
+  if (std::strlen(name) >= sizeof slots_[0].name) return -1;
+  InterruptsHeld held;
+  for (int i = 0; i < kSlots; ++i) {
+    Slot& slot = slots_[i];
+    if (slot.set) continue;
+    slot.directory = directory;
+    slot.device = made.st_dev;
+    slot.inode = made.st_ino;
+    std::strcpy(slot.name, name);
+    slot.set = 1;
+    return i;
+  }
+  return -1;
+}
+
+void PendingFiles::release(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  InterruptsHeld held;
+  slots_[slot].set = 0;
+}
+
+void PendingFiles::remove_all() {
+  for (Slot& slot : slots_) {
+    if (!slot.set) continue;
+    // Looked at without following a link: only the file made is removed, never one that took
+    // its name since (another run's finished output, say).
+    struct stat now;
+    if (fstatat(slot.directory, slot.name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == slot.device && now.st_ino == slot.inode) {
+      unlinkat(slot.directory, slot.name, 0);
+    }
+    slot.set = 0;
+  }
+}
 
 void set_interrupt_text(int fd, std::string_view bytes) {
   InterruptText& text = interrupt_texts[fd == STDERR_FILENO ? 1 : 0];

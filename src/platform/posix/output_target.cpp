@@ -7,16 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_name.hpp"
 #include "platform/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
+#include "platform/posix/output_directory.hpp"
+#include "platform/posix/own_descriptor.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/posix/settled_attributes.hpp"
 #include "platform/posix/system_features.hpp"
 
 namespace luvic {
@@ -43,11 +44,13 @@ bool in_own_groups(gid_t group) {
 // Extended attributes an ordinary owner may set on a new file: the user's own and the access
 // control lists. Root may set all of them.
 bool attributes_copyable(const std::string& path) {
+  if (!kHasExtendedAttributes) return false;  // the old file's cannot even be known
   if (geteuid() == 0) return true;
-  ssize_t size = list_attributes(path.c_str(), nullptr, 0);
-  if (size <= 0) return true;  // none, or none supported
+  ssize_t size = list_attributes_settled(path.c_str(), nullptr, 0);
+  if (size == 0 || (size < 0 && errno == ENOTSUP)) return true;  // none, or none supported
+  if (size < 0) return false;
   std::vector<char> names(static_cast<std::size_t>(size));
-  size = list_attributes(path.c_str(), names.data(), names.size());
+  size = list_attributes_settled(path.c_str(), names.data(), names.size());
   if (size < 0) return false;
   for (std::size_t at = 0; at < static_cast<std::size_t>(size);) {
     const std::string name(names.data() + at);
@@ -57,64 +60,30 @@ bool attributes_copyable(const std::string& path) {
   return true;
 }
 
-// The file a dangling link names, as the link says; the system makes it when the run writes.
+// The file a dangling link names, as the link says: the run makes it, linked in whole.
+// A link to a link is followed to the end of the chain, as the system follows it (40 links at
+// the most): the file to make is the one the last link names.
 std::string link_target(const std::string& link) {
-  char target[PATH_MAX];
-  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-  if (n <= 0) return link;
-  std::string to(target, static_cast<std::size_t>(n));
-  return to.starts_with('/') ? to : directory_of(link) + to;
+  std::string at = link;
+  for (int step = 0; step < 40; ++step) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(at.c_str(), target, sizeof target - 1);
+    if (n <= 0) return at;
+    const std::string to(target, static_cast<std::size_t>(n));
+    at = to.starts_with('/') ? to : directory_of(at) + to;
+  }
+  return at;
 }
 
-// The descriptor number a path names by itself: /dev/stdin, /dev/stdout, /dev/stderr,
-// /dev/fd/N, /proc/self/fd/N or /proc/PID/fd/N with this process's PID; -1 for any other.
-int descriptor_named(const std::string& path) {
-  if (path == "/dev/stdin") return 0;
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  std::string_view number;
-  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
-  for (std::string_view prefix :
-       {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"), std::string_view(own)}) {
-    if (std::string_view(path).starts_with(prefix))
-      number = std::string_view(path).substr(prefix.size());
-  }
-  if (number.empty() || number.size() > 9) return -1;
-  int fd = 0;
-  for (char c : number) {
-    if (c < '0' || c > '9') return -1;
-    fd = fd * 10 + (c - '0');
-  }
-  return fd;
-}
-
-// The descriptor of the process's own that `path` leads to, through its links one by one, or -1.
-// The links are only read, to know the name for what it is; nothing is opened through them.
-int own_descriptor(std::string path) {
-  for (int step = 0; step < 16; ++step) {
-    const int fd = descriptor_named(path);
-    if (fd >= 0) return fcntl(fd, F_GETFD) >= 0 ? fd : -1;
-    char next[PATH_MAX];
-    const ssize_t n = readlink(path.c_str(), next, sizeof next - 1);
-    if (n <= 0) return -1;
-    std::string to(next, static_cast<std::size_t>(n));
-    path = to.starts_with('/') ? to : directory_of(path) + to;
-  }
-  return -1;
-}
-
-// stat(2) of a name, looked at again while it stands for a file just renamed over.
-int stat_name(const std::string& path, struct stat& st) {
-  // A file with no link left was renamed over while it was looked at (another run's new
-  // output taking the name): the name stands for that new file once the rename is through,
-  // which takes as long as the file system's journal makes it (milliseconds while other runs
-  // sync). Looked at again until then, a while at the most.
-  const auto deadline = std::chrono::steady_clock::now() + patience::kRenameThrough;
-  for (int look = 0;; ++look) {
-    if (stat(path.c_str(), &st) != 0) return -1;
-    if (st.st_nlink > 0 || std::chrono::steady_clock::now() >= deadline) return 0;
-    if (look >= 100) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
+// fstatat(2) of `name` in `directory` (links followed), looked at again while it stands for a
+// file just renamed over (one with no link left), until the rename is through.
+int stat_name(int directory, const char* name, struct stat& st) {
+  int result = 0;
+  patience::look_until_settled([&] {
+    result = fstatat(directory, name, &st, 0);
+    return result != 0 || st.st_nlink > 0;
+  });
+  return result;
 }
 
 // `path` is the name that led to it; empty for standard output itself.
@@ -164,16 +133,18 @@ FileStamp stamp_of(const struct stat& st) {
   return stamp;
 }
 
-FileStamp stamp_of_path(const std::string& path) {
+FileStamp stamp_of_entry(const OutputTarget& target) {
   struct stat st;
-  if (stat_name(path, st) != 0) return {};
+  if (stat_name(directory_fd(target), entry_name(target).c_str(), st) != 0) return {};
   return stamp_of(st);
 }
 
-FileError directory_flags_refuse(const std::string& directory) {
-  const FileFlags flags = file_flags(directory.c_str());
+FileError directory_flags_refuse(int directory, bool links_new) {
+  const FileFlags flags = file_flags(directory, ".");
   if (flags.immutable) return {FileErrorKind::refused, "The directory is immutable"};
-  if (flags.append_only) return {FileErrorKind::refused, "The directory is append-only"};
+  if (flags.append_only && !links_new) {
+    return {FileErrorKind::refused, "The directory is append-only"};
+  }
   return {};
 }
 
@@ -195,7 +166,7 @@ OutputTarget examine_output(const std::string& dos_name) {
   if (lstat(found.path.c_str(), &entry) == 0) {
     // stat follows a link as the system does for this user: a link planted in a shared sticky
     // directory is refused here (fs.protected_symlinks) as it would be at the open.
-    if (stat_name(found.path, st) == 0) {
+    if (stat_name(AT_FDCWD, found.path.c_str(), st) == 0) {
       facts.exists = true;
       // A link to a regular file is replaced at the file's own name; a device or a FIFO is
       // written through the link itself.
@@ -209,15 +180,6 @@ OutputTarget examine_output(const std::string& dos_name) {
         }
         target.path = real;
         std::free(real);
-        // The link may have been changed since the system followed it: the name found by hand
-        // must still be the file the system found.
-        struct stat again;
-        if (stat(target.path.c_str(), &again) != 0 || again.st_dev != st.st_dev ||
-            again.st_ino != st.st_ino) {
-          facts.lookup = {FileErrorKind::moved, "The link was changed meanwhile"};
-          target.shown = absolute_path(found.path);
-          return target;
-        }
       }
     } else if (errno == ENOENT && S_ISLNK(entry.st_mode)) {
       target.dangling_link = true;
@@ -230,39 +192,59 @@ OutputTarget examine_output(const std::string& dos_name) {
   }
   target.directory = directory_of(target.path);
   target.shown = absolute_path(target.path);
+  std::shared_ptr<const OutputDirectory> directory = open_output_directory(target.directory);
+  if (!directory) {
+    facts.lookup = error_from_errno(errno);
+    return target;
+  }
+  target.hold = directory;
+  const int dir = directory->fd();
+  const std::string name = entry_name(target);
+  // The directory opened must hold what the name led to: a directory of the path, or a link,
+  // may have been changed since the name was followed.
+  struct stat here;
+  if (stat_name(dir, name.c_str(), here) == 0) {
+    if (!facts.exists || here.st_dev != st.st_dev || here.st_ino != st.st_ino) {
+      facts.lookup = {FileErrorKind::moved, "The name was changed meanwhile"};
+      return target;
+    }
+  } else if (facts.exists || errno != ENOENT) {
+    facts.lookup = error_from_errno(errno == ENOENT ? EAGAIN : errno);
+    if (errno == ENOENT) facts.lookup.kind = FileErrorKind::moved;
+    return target;
+  }
   if (!facts.exists) return target;
 
   target.stamp = stamp_of(st);
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
-  if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-    facts.writable = error_from_errno(errno);
-  }
+  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) facts.writable = error_from_errno(errno);
   facts.links = static_cast<unsigned long>(st.st_nlink);
   const uid_t me = geteuid();
   facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
   if (facts.regular) {
-    facts.attributes_kept = attributes_copyable(target.path);
-    const FileFlags flags = file_flags(target.path.c_str());
+    facts.attributes_kept = attributes_copyable(path_through_directory(target, name));
+    const FileFlags flags = file_flags(dir, name.c_str());
     if (flags.immutable) facts.unchangeable = {FileErrorKind::refused, "The file is immutable"};
     if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
   }
-  struct stat directory;
-  if (stat(target.directory.c_str(), &directory) == 0 && (directory.st_mode & S_ISVTX)) {
-    if (me != 0 && me != st.st_uid && me != directory.st_uid) facts.sticky_refuses = true;
-    if (kernel_protects_planted(directory, st, me)) facts.writable = error_from_errno(EACCES);
+  struct stat holder;
+  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX)) {
+    if (me != 0 && me != st.st_uid && me != holder.st_uid) facts.sticky_refuses = true;
+    if (kernel_protects_planted(holder, st, me)) facts.writable = error_from_errno(EACCES);
   }
   return target;
 }
 
-FileError predict_new_file(const std::string& directory) {
-  if (FileError closed = directory_flags_refuse(directory); closed.failed()) return closed;
-  if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    return error_from_errno(errno);
+FileError predict_new_file(const OutputTarget& target, bool links_new) {
+  const int directory = directory_fd(target);
+  if (FileError closed = directory_flags_refuse(directory, links_new); closed.failed()) {
+    return closed;
   }
+  if (faccessat(directory, ".", W_OK | X_OK, AT_EACCESS) != 0) return error_from_errno(errno);
   struct statvfs fs;
-  if (statvfs(directory.c_str(), &fs) == 0) {
+  if (fstatvfs(directory, &fs) == 0) {
     if (fs.f_flag & ST_RDONLY) return error_from_errno(EROFS);
     if (fs.f_favail == 0 && fs.f_files != 0) return error_from_errno(ENOSPC);
   }

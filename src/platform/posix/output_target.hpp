@@ -12,18 +12,22 @@ namespace luvic {
 // Finds the output's file by the DOS rules and gathers every fact but new_file. A symbolic link
 // is followed by the system, never by hand, so its protections for shared directories apply. A
 // name that leads to a descriptor of the process's own (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
-// is that descriptor, whatever file it is; so is the empty name, standard output.
+// is that descriptor, whatever file it is; so is the empty name, standard output. Any other
+// target holds its directory open (output_directory.hpp) for every later step.
 OutputTarget examine_output(const std::string& dos_name);
 
-// Whether a new file could be made in `directory`, asked without making one (for a check).
-FileError predict_new_file(const std::string& directory);
+// Whether a new file could be made in the target's directory, asked without making one (for a
+// check); `links_new` as for directory_flags_refuse.
+FileError predict_new_file(const OutputTarget& target, bool links_new = false);
 
-// What the file at `path` is now (links followed), or no file.
-FileStamp stamp_of_path(const std::string& path);
+// What the target's entry in its directory is now (links followed), or no file.
+FileStamp stamp_of_entry(const OutputTarget& target);
 FileStamp stamp_of(const struct stat& st);
 
-// Why a directory takes no new file that could replace an old one: it is immutable or
+// Why `directory` (open) takes no new file that could replace an old one: it is immutable or
 // append-only (nothing could be renamed over the old file, nor removed again); none otherwise.
-FileError directory_flags_refuse(const std::string& directory);
+// With `links_new` (a new output whose unnamed stage is linked in whole: no rename, no removal)
+// an append-only directory takes it.
+FileError directory_flags_refuse(int directory, bool links_new = false);
 
 }  // namespace luvic

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
@@ -27,6 +28,11 @@ namespace {
 
 constexpr off_t kSequentialSize = 1 << 20;
 
+// How much of a file that is not a regular file (a device, a FIFO, a pipe) is read at the most:
+// /dev/zero or a program that never stops writing must not keep the run going, filling the disk
+// with its output. No host's text comes near it.
+constexpr std::uint64_t kMostFromAStream = std::uint64_t{64} << 20;
+
 ReadResult read_some(int fd, std::span<std::uint8_t> into) {
   for (;;) {
     ssize_t n = read(fd, into.data(), into.size());
@@ -45,20 +51,24 @@ FileIdentity identity_of(int fd) {
 struct OpenedFd {
   int fd = -1;
   FileError error;
-  std::string path;  // as found
+  std::string path;       // as found
+  FileIdentity identity;  // of the file opened
+  bool regular = false;   // a regular file, which ends
 };
 
 OpenedFd open_for_reading(std::string_view name) {
   FoundPath found = find_existing(dos_path(name));
-  if (found.error.failed()) return {-1, about(found.error, dos_path(name)), ""};
+  if (found.error.failed()) return {-1, about(found.error, dos_path(name)), "", {}};
   // Non-blocking, so that a FIFO with no writer cannot hold the run.
   int fd = retry_open(found.path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return {-1, about(error_from_errno(errno), found.path), ""};
+  if (fd < 0) return {-1, about(error_from_errno(errno), found.path), "", {}};
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
-    return {-1, about(error_from_errno(EISDIR), found.path), ""};
+    return {-1, about(error_from_errno(EISDIR), found.path), "", {}};
   }
+  const FileIdentity identity{static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino), true};
   // Reads of a regular file never wait, whatever the flag says: two system calls saved per file.
   if (!S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 #ifdef POSIX_FADV_SEQUENTIAL
@@ -68,18 +78,28 @@ OpenedFd open_for_reading(std::string_view name) {
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 #endif
-  return {fd, {}, found.path};
+  return {fd, {}, found.path, identity, S_ISREG(st.st_mode)};
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, bool owned, std::string path)
-      : fd_(fd), owned_(owned), path_(std::move(path)) {}
+  // `regular`: a regular file, read to its end; any other file is read up to kMostFromAStream.
+  PosixInputFile(int fd, bool owned, std::string path, bool regular)
+      : fd_(fd),
+        owned_(owned),
+        path_(std::move(path)),
+        left_(regular ? UINT64_MAX : kMostFromAStream) {}
   ~PosixInputFile() override { close(); }
   ReadResult read(std::span<std::uint8_t> into) override {
     if (fd_ < 0) return {0, true};
+    if (left_ == 0) {
+      error_ = about({FileErrorKind::too_large, "It does not end (64 MiB read from it)"}, path_);
+      return {0, true};
+    }
+    if (into.size() > left_) into = into.first(static_cast<std::size_t>(left_));
     ReadResult got = read_some(fd_, into);
     if (got.failed) error_ = about(error_from_errno(errno), path_);
+    if (left_ != UINT64_MAX) left_ -= got.count;
     return got;
   }
   bool seek(std::uint64_t offset) override {
@@ -98,6 +118,7 @@ class PosixInputFile final : public InputFile {
   int fd_;
   bool owned_;
   std::string path_;
+  std::uint64_t left_;  // bytes that may still be read
   FileError error_;
 };
 
@@ -133,15 +154,21 @@ class PosixRecordFile final : public RecordFile {
 }  // namespace
 
 Opened<InputFile> PosixFileSystem::open_text(std::string_view name) {
-  if (name.empty()) return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input");
+  if (name.empty()) {
+    struct stat st;
+    const bool regular = fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode);
+    return std::make_unique<PosixInputFile>(STDIN_FILENO, false, "standard input", regular);
+  }
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
-  return std::make_unique<PosixInputFile>(opened.fd, true, opened.path);
+  output_system_.spare(opened.identity);
+  return std::make_unique<PosixInputFile>(opened.fd, true, opened.path, opened.regular);
 }
 
 Opened<RecordFile> PosixFileSystem::open_records(std::string_view name) {
   OpenedFd opened = open_for_reading(name);
   if (opened.fd < 0) return opened.error;
+  output_system_.spare(opened.identity);
   struct stat st;
   fstat(opened.fd, &st);
   std::uint64_t size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;

@@ -4,8 +4,10 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/output_system.hpp"
+#include "platform/posix/interrupt_cleanup.hpp"
 
 namespace luvic {
 
@@ -24,8 +26,13 @@ class PosixOutputSystem final : public OutputSystem {
   FileError sync_directory(const OutputTarget& target) override;
   std::unique_ptr<InterruptHold> hold_interrupts() override;
 
+  // A file the run reads (its template, tagline file, configuration, message base), which is
+  // never taken for a stale stage, whatever its name.
+  void spare(FileIdentity input);
+
  private:
-  FileIdentity made_;  // the file make_file made, while it may be removed again
+  PendingFiles pending_;  // the stages' names an interrupt removes
+  std::vector<FileIdentity> spared_;
 };
 
 }  // namespace luvic

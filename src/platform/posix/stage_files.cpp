@@ -1,14 +1,14 @@
-// make_named_stage and remove_stale_stages.
+// make_named_stage, name_unnamed_stage and remove_stale_stages.
 #include "platform/posix/stage_files.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <ctime>
 
-#include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
@@ -18,20 +18,16 @@ namespace luvic {
 
 namespace {
 
+// A stage left unlocked (a file system without locks) is taken for a dead run's after a day: a
+// run lasts seconds.
+constexpr time_t kUnlockedStageAge = 24 * 60 * 60;
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether `name` is of the form temporary_file_name gives.
-bool is_stage_name(const char* name) {
-  const std::size_t length = std::strlen(name);
-  return length == 21 && std::strncmp(name, ".luvic-", 7) == 0 &&
-         std::strcmp(name + 17, ".tmp") == 0;
-}
-
-}  // namespace
-
-std::string stage_name(const std::string& directory) {
+// A name of the stages' form for a new file, drawn afresh each time: not a proof by itself.
+std::string draft_name() {
   static std::uint64_t state = 0;
   if (state == 0) {
     struct timespec now;
@@ -39,57 +35,156 @@ std::string stage_name(const std::string& directory) {
     state = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 32) ^
             0x9E3779B97F4A7C15ULL;
   }
-  return directory + temporary_file_name(state);
+  return temporary_file_name(state);
 }
 
-void remove_stale_stages(const std::string& directory) {
-  DIR* dir = opendir(directory.c_str());
-  if (dir == nullptr) return;
-  const uid_t me = geteuid();
-  while (const dirent* entry = readdir(dir)) {
-    if (!is_stage_name(entry->d_name)) continue;
-    const std::string path = directory + entry->d_name;
-    const int fd = retry_open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat held;
-    struct stat named;
-    // A live run holds its stage locked; only a dead one's can be locked here.
-    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == me &&
-        lock_for_writing(fd) == 0 && lstat(path.c_str(), &named) == 0 && same_file(held, named)) {
-      unlink(path.c_str());
+// Whether any process holds a lock on the open file `fd` (read-only suffices to ask); -1 where
+// the file system keeps no locks.
+int held_by_a_run(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+#if LUVIC_HAS_OPEN_FILE_LOCKS
+  if (fcntl(fd, F_OFD_GETLK, &whole) != 0) return -1;
+#else
+  if (fcntl(fd, F_GETLK, &whole) != 0) return -1;
+#endif
+  return whole.l_type != F_UNLCK ? 1 : 0;
+}
+
+bool is_proven_stage(const char* name, const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+         proven_stage_name(st) == name;
+}
+
+bool spared_file(const struct stat& st, std::span<const FileIdentity> spared) {
+  for (const FileIdentity& file : spared) {
+    if (file.known && file.device == static_cast<std::uint64_t>(st.st_dev) &&
+        file.inode == static_cast<std::uint64_t>(st.st_ino)) {
+      return true;
     }
-    close(fd);
   }
-  closedir(dir);
+  return false;
 }
 
-NamedStage make_named_stage(const std::string& directory, mode_t mode) {
+}  // namespace
+
+std::string proven_stage_name(const struct stat& file) {
+  // splitmix64 of the inode and the owner: every bit of both reaches every letter.
+  std::uint64_t state = static_cast<std::uint64_t>(file.st_ino) ^
+                        (static_cast<std::uint64_t>(file.st_uid) << 40) ^ 0x6C75766963ULL;
+  state += 0x9E3779B97F4A7C15ULL;
+  state = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  state = (state ^ (state >> 27)) * 0x94D049BB133111EBULL;
+  state ^= state >> 31;
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".luvic-";
+  for (int i = 0; i < 10; ++i) {
+    name += kDigits[state % 36];
+    state /= 36;
+  }
+  return name + ".tmp";
+}
+
+bool name_unnamed_stage(int fd, int directory, NamedStage& stage, PendingFiles& pending) {
+  struct stat made;
+  if (fstat(fd, &made) != 0) return false;
+  const std::string name = proven_stage_name(made);
+  InterruptsHeld held;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    return false;
+  }
+  stage.name = name;
+  stage.slot = pending.hold(directory, name.c_str(), made);
+  return true;
+}
+
+NamedStage make_named_stage(int directory, mode_t mode, bool keep_name, PendingFiles& pending) {
   NamedStage stage;
   InterruptsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stage_name(directory);
-    const int fd = retry_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    const std::string draft = draft_name();
+    const int fd = openat(directory, draft.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       stage.error = error_from_errno(errno);
       return stage;
     }
-    // Another run clearing stale stages may have taken it between the creation and the lock:
-    // then it is not ours to keep.
     struct stat made;
-    struct stat named;
-    if (lock_for_writing(fd) != 0 || fstat(fd, &made) != 0 || lstat(name.c_str(), &named) != 0 ||
-        !same_file(made, named)) {
+    if (fstat(fd, &made) != 0) {
+      stage.error = error_from_errno(errno);
+      unlinkat(directory, draft.c_str(), 0);
       close(fd);
-      continue;
+      return stage;
+    }
+    if (!keep_name) {
+      // Apart, the stage needs no name at all: gone the moment it was made.
+      unlinkat(directory, draft.c_str(), 0);
+      stage.fd = fd;
+      return stage;
+    }
+    // Locked before it has a name that proves it a stage, so no other run takes it for a dead
+    // one's; a file system without locks (ENOLCK, say) goes without.
+    lock_for_writing(fd);
+    const std::string name = proven_stage_name(made);
+    struct stat taken;
+    // Only by a chance of 1 in 36^10 is the name taken (then by another stage: a new draft).
+    const bool free_name = fstatat(directory, name.c_str(), &taken, AT_SYMLINK_NOFOLLOW) != 0;
+    if (!free_name || renameat(directory, draft.c_str(), directory, name.c_str()) != 0) {
+      const int error_number = errno;
+      unlinkat(directory, draft.c_str(), 0);  // no file made here is left behind
+      close(fd);
+      if (!free_name) continue;
+      stage.error = error_from_errno(error_number);
+      return stage;
     }
     stage.fd = fd;
-    stage.name = std::move(name);
-    set_pending_temporary(stage.name.c_str());
+    stage.name = name;
+    stage.slot = pending.hold(directory, name.c_str(), made);
     return stage;
   }
   stage.error = error_from_errno(EEXIST);
   return stage;
+}
+
+void remove_stale_stages(int directory, std::span<const FileIdentity> spared) {
+  const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* dir = fdopendir(listed);
+  if (dir == nullptr) {
+    close(listed);
+    return;
+  }
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir)) {
+    const char* name = entry->d_name;
+    if (std::strncmp(name, ".luvic-", 7) != 0 || std::strlen(name) != 21) continue;
+    // Only a plain file of this user's is ever opened: opening a device or a FIFO can act.
+    struct stat entry_stat;
+    if (fstatat(directory, name, &entry_stat, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !is_proven_stage(name, entry_stat)) {
+      continue;
+    }
+    const int fd =
+        openat(directory, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat held;
+    struct stat named;
+    if (fstat(fd, &held) == 0 && is_proven_stage(name, held) && !spared_file(held, spared)) {
+      const int locked = held_by_a_run(fd);
+      const bool stale = locked == 0 || (locked < 0 && now - held.st_mtime > kUnlockedStageAge &&
+                                         now - held.st_ctime > kUnlockedStageAge);
+      // Still the same file under the name at the moment it goes.
+      if (stale && fstatat(directory, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+          same_file(held, named)) {
+        unlinkat(directory, name, 0);
+      }
+    }
+    close(fd);
+  }
+  closedir(dir);
 }
 
 }  // namespace luvic

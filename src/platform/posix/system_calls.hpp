@@ -11,14 +11,19 @@
 
 namespace luvic {
 
-// open(2) with O_CLOEXEC and O_NOCTTY, so no file reaches another program or becomes the
-// controlling terminal; -1 with errno set on failure.
-inline int retry_open(const char* path, int flags, mode_t mode = 0) {
+// openat(2) with O_CLOEXEC and O_NOCTTY, so no file reaches another program or becomes the
+// controlling terminal; -1 with errno set on failure. `directory` may be AT_FDCWD.
+inline int retry_open_at(int directory, const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
+    fd = openat(directory, path, flags | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// The same from the current directory.
+inline int retry_open(const char* path, int flags, mode_t mode = 0) {
+  return retry_open_at(AT_FDCWD, path, flags, mode);
 }
 
 // Writes all of `bytes` at the file's position (offset < 0) or at `offset`; false with errno set

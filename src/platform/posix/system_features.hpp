@@ -20,7 +20,10 @@
 #if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<linux/kd.h>)
 #include <linux/kd.h>
 #endif
-#if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<sys/xattr.h>)
+// Extended attributes (access control lists among them) have no plain POSIX way: a build that
+// leaves the extras out still uses Linux's own calls, and a system without them keeps none
+// (there an output with attributes is written in place).
+#if defined(__linux__) && __has_include(<sys/xattr.h>)
 #include <sys/xattr.h>
 #define LUVIC_HAS_EXTENDED_ATTRIBUTES 1
 #else
@@ -43,6 +46,16 @@
 #define LUVIC_HAS_OPEN_FILE_LOCKS 1
 #else
 #define LUVIC_HAS_OPEN_FILE_LOCKS 0
+#endif
+// Linux's openat2, which can refuse to follow the links of /proc that lead to an open file.
+#if LUVIC_LINUX_EXTRAS_ALLOWED && __has_include(<linux/openat2.h>) && __has_include(<sys/syscall.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(RESOLVE_NO_MAGICLINKS) && defined(SYS_openat2)
+#define LUVIC_HAS_RESOLVE_FLAGS 1
+#else
+#define LUVIC_HAS_RESOLVE_FLAGS 0
 #endif
 #if LUVIC_LINUX_EXTRAS_ALLOWED && defined(O_TMPFILE)
 #define LUVIC_HAS_UNNAMED_TEMPORARY 1
@@ -75,23 +88,24 @@ inline constexpr bool kHasUnnamedTemporary = LUVIC_HAS_UNNAMED_TEMPORARY;
 #if LUVIC_HAS_UNNAMED_TEMPORARY
 inline constexpr int kUnnamedTemporaryFlag = O_TMPFILE;
 #else
-inline constexpr int kUnnamedTemporaryFlag = 0;  // never passed to open
+inline constexpr int kUnnamedTemporaryFlag = 0;     // never passed to open
 #endif
 
 // Linux's extended-attribute calls, which give a replacing file the old one's attributes and
 // access control lists; other systems' calls differ, and there none are copied.
 inline constexpr bool kHasExtendedAttributes = LUVIC_HAS_EXTENDED_ATTRIBUTES;
 
-// What Linux's file attributes (chattr) say of the file or directory at `path`: +i lets nothing
-// change it, +a lets it only grow (a directory: take new entries only). Elsewhere, neither.
+// What Linux's file attributes (chattr) say of the file or directory `name` in `directory` ("."
+// for the directory itself): +i lets nothing change it, +a lets it only grow (a directory: take
+// new entries only). Elsewhere, neither.
 struct FileFlags {
   bool immutable = false;
   bool append_only = false;
 };
-inline FileFlags file_flags([[maybe_unused]] const char* path) {
+inline FileFlags file_flags([[maybe_unused]] int directory, [[maybe_unused]] const char* name) {
   FileFlags flags;
 #if LUVIC_HAS_FILE_FLAGS
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = openat(directory, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return flags;
   int bits = 0;
   if (ioctl(fd, FS_IOC_GETFLAGS, &bits) == 0) {
@@ -101,6 +115,40 @@ inline FileFlags file_flags([[maybe_unused]] const char* path) {
   close(fd);
 #endif
   return flags;
+}
+
+// A directory opened only to look names up in it, where the system has such descriptors
+// (Linux's O_PATH): it needs no right to read the directory, but cannot be synced.
+#if LUVIC_LINUX_EXTRAS_ALLOWED && defined(O_PATH)
+inline constexpr int kLookupOnlyDirectoryFlag = O_PATH;
+#else
+inline constexpr int kLookupOnlyDirectoryFlag = 0;  // none: a directory is opened for reading
+#endif
+
+// Whether following `path` meets one of the links of /proc that lead to an open file rather
+// than to a name (/proc/PID/fd/N, /proc/PID/cwd): none, met, or unknown where the system cannot
+// tell (no openat2: an older Linux, another system).
+enum class MagicLinks { none, met, unknown };
+inline MagicLinks magic_links_on_the_way([[maybe_unused]] const char* path) {
+#if LUVIC_HAS_RESOLVE_FLAGS
+  struct open_how how {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    close(static_cast<int>(fd));
+    return MagicLinks::none;
+  }
+  // A name that leads nowhere before any such link leads to no open file either.
+  if (errno == ENOENT || errno == ENOTDIR || errno == EACCES) return MagicLinks::none;
+  // ELOOP is such a link (or a loop of plain ones); ENOSYS, EPERM and the like, no answer.
+  return errno == ELOOP ? MagicLinks::met : MagicLinks::unknown;
+#else
+  return MagicLinks::unknown;
+#endif
 }
 
 // A write lock on the whole file, which only a descriptor open for writing can take: held by

@@ -31,7 +31,8 @@ const std::string kOldOutput = "the previous output\r\n";
 const std::string kIoError = "\xE2\x96\xA0  I/O error!...\n";
 const std::string kNoTagline = "Tagline: \xFE No TagLiNe AvailaBle...\r\n";
 
-enum class Kind { directory, dangling_link, link_loop, garbage, long_line, sparse };
+// `endless`: a device that never ends (/dev/zero).
+enum class Kind { directory, dangling_link, link_loop, garbage, long_line, sparse, endless };
 
 std::string garbage() {
   std::string bytes(64 * 1024, '\0');
@@ -69,6 +70,9 @@ void make_bad(const fs::path& path, Kind kind) {
       write_file(path, "");
       fs::resize_file(path, kSparseSize);
       break;
+    case Kind::endless:
+      fs::create_symlink("/dev/zero", path);
+      break;
   }
 }
 
@@ -99,6 +103,7 @@ const BadInput kBadInputs[] = {
     {"ConfigurationIsGarbage", "LUVIC.CFG", Kind::garbage, nullptr},
     {"ConfigurationIsOneLongLine", "LUVIC.CFG", Kind::long_line, nullptr, kNoTagline},
     {"ConfigurationIsSparse", "LUVIC.CFG", Kind::sparse, nullptr, kNoTagline},
+    {"ConfigurationIsEndless", "LUVIC.CFG", Kind::endless, nullptr, kNoTagline},
     {"HostIsDirectory", "TSTHOST.EXE", Kind::directory, "  Requires TSTHOST...\n"},
     {"HostIsDanglingLink", "TSTHOST.EXE", Kind::dangling_link, "  Requires TSTHOST...\n"},
     {"HostIsLinkLoop", "TSTHOST.EXE", Kind::link_loop, "  Requires TSTHOST...\n"},
@@ -121,6 +126,7 @@ const BadInput kBadInputs[] = {
      "Tagline: " + long_line().substr(0, 255 - 9) + "\r\n"},
     {"TaglinesAreSparse", "TAGLINES.TXT", Kind::sparse, nullptr,
      "Tagline: " + std::string(255 - 9, '\0') + "\r\n"},
+    {"TaglinesAreEndless", "TAGLINES.TXT", Kind::endless, nullptr},
     {"TemplateIsDirectory", "LUVIC.TXT", Kind::directory, "Inputfile  : LUVIC.TXT NOT found!!!\n"},
     {"TemplateIsDanglingLink", "LUVIC.TXT", Kind::dangling_link,
      "Inputfile  : LUVIC.TXT NOT found!!!\n"},
@@ -129,6 +135,8 @@ const BadInput kBadInputs[] = {
     {"TemplateIsOneLongLine", "LUVIC.TXT", Kind::long_line, nullptr,
      long_line().substr(0, 255) + "\r\n"},
     {"TemplateIsSparse", "LUVIC.TXT", Kind::sparse, nullptr, std::string(255, '\0') + "\r\n"},
+    // Read up to a bound, then the I/O error: the old output stays.
+    {"TemplateIsEndless", "LUVIC.TXT", Kind::endless, "It does not end (64 MiB read from it)\n"},
 };
 
 void PrintTo(const BadInput& bad, std::ostream* out) { *out << bad.name; }

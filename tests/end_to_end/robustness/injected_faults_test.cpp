@@ -20,13 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::kProgramHasLinuxExtras;
 
-std::string strace_program() {
-  for (const char* path : {"/usr/bin/strace", "/bin/strace"}) {
-    if (access(path, X_OK) == 0) return path;
-  }
-  return "";
-}
-
 struct InjectedCase {
   const char* name;
   const char* injection;        // strace's -e inject= argument
@@ -44,7 +37,8 @@ const InjectedCase kInjectedCases[] = {
     {"NewOutputsLinkFails", "linkat:error=EIO", false, false, false, true},
     {"NewOutputsRenameFails", "rename,renameat,renameat2:error=EIO", false, false, false, false,
      true},
-    {"DirectorySyncFails", "fsync:error=EIO", false, true, true, true},
+    // The stage's own fsync comes first, the directory's second.
+    {"DirectorySyncFails", "fsync:error=EIO:when=2", false, true, true, true},
     {"InPlaceOverwriteFails", "pwrite64:error=EIO:when=2", true},
     {"InPlaceCutFails", "ftruncate:error=EIO:when=1", true},
     {"InPlaceSyncFails", "fdatasync,fsync:error=EIO:when=1", true},
@@ -93,6 +87,99 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InjectedFault, testing::ValuesIn(kInjectedCases),
+                         test_support::CaseName());
+
+// A run killed at the rename leaves its stage under the name that proves it one (the build
+// without unnamed files renames its stage to that name first): nobody holds it, so the next run
+// removes it, and nothing else.
+TEST(KilledRun, LeavesAStageTheNextRunRemoves) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  ScratchDirectory dir = prepared();
+  dir.write(".luvic-aaaaaaaaaa.tmp", "the sysop's own file");
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  const char* when = kProgramHasLinuxExtras ? "1" : "2";
+  options.arguments = {
+      "-f",           "-qq",
+      "-o",           "/dev/null",
+      "-e",           std::string("inject=rename,renameat,renameat2:signal=SIGKILL:when=") + when,
+      luvic_program()};
+  ProcessResult killed = run_process(strace, options);
+  if (killed.err.find("ptrace") != std::string::npos) GTEST_SKIP() << killed.err;
+  ASSERT_EQ(stray_entries(dir.path()).size(), 2u) << "no stage was left to remove";
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
+
+  ProcessResult next = run_luvic(dir);
+  EXPECT_EQ(next.exit_status, 0);
+  EXPECT_EQ(next.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{".luvic-aaaaaaaaaa.tmp"});
+}
+
+// A file system without locks (every fcntl fails with ENOLCK): the stage goes unlocked, the run
+// writes its output, and no stage is left behind (each stage whose lock failed was left, a
+// hundred of them, and the reason said "File exists").
+TEST(NoLocks, RunWritesItsOutputAndLeavesNoStage) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  ScratchDirectory dir = prepared();
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o", "/dev/null", "-e", "inject=fcntl:error=ENOLCK",
+                       luvic_program()};
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  EXPECT_EQ(stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+// On FUSE a file that another run's rename is replacing is missing for a moment to the
+// extended-attribute calls (ENOENT): the run looks again, as it does for a name renamed over,
+// and replaces the output as it would have, instead of taking it for a file whose attributes
+// cannot be kept and writing it in place. The first such call and the second are each made to
+// meet it (root makes no first look of its own).
+struct MomentaryCase {
+  const char* name;
+  const char* injection;
+};
+
+const MomentaryCase kMomentaryCases[] = {
+    {"FirstLook", "listxattr:error=ENOENT:when=1"},
+    {"SecondLook", "listxattr:error=ENOENT:when=2"},
+};
+
+class AttributesMissingForAMoment : public testing::TestWithParam<MomentaryCase> {};
+
+TEST_P(AttributesMissingForAMoment, AreLookedAtAgainAndTheOutputReplaced) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (!kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's attribute calls";
+  ScratchDirectory dir = prepared();
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &before), 0);
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o",
+                       "/dev/null",    "-e",  std::string("inject=") + GetParam().injection,
+                       luvic_program()};
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+  EXPECT_EQ(test_support::stray_entries(dir.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AttributesMissingForAMoment, testing::ValuesIn(kMomentaryCases),
                          test_support::CaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "support/case_name.hpp"
 #include "support/output_stage.hpp"
 #include "support/process.hpp"
 
@@ -176,21 +177,51 @@ TEST(ClosedStandardOutput, NothingMeantForItReachesTheTerminal) {
   EXPECT_EQ(terminal.shown.find("Messages:"), std::string::npos) << terminal.shown;
 }
 
-// The output written to a terminal (-O:) cannot drive it: a tagline's escape sequences arrive
-// as the screen's glyphs for their control bytes.
-TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
+// The output written to a terminal cannot drive it, whether the terminal is standard output or
+// opened by its name: a tagline's escape sequences arrive as the screen's glyphs for their
+// control bytes.
+enum class TerminalNamed { standard_output, controlling, device, link };
+
+struct TerminalOutputCase {
+  const char* name;
+  TerminalNamed named;
+};
+
+const TerminalOutputCase kTerminalOutputCases[] = {
+    {"StandardOutput", TerminalNamed::standard_output},
+    {"DevTty", TerminalNamed::controlling},
+    {"DevPts", TerminalNamed::device},
+    {"LinkToTheDevice", TerminalNamed::link},
+};
+
+class TerminalOutput : public testing::TestWithParam<TerminalOutputCase> {};
+
+TEST_P(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
   ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   write_file(dir / "LUVIC.TXT",
              "A\x1b]0;owned\x07"
              "B\x1b[?1049h\r\n");
   PseudoTerminal terminal;
   ASSERT_TRUE(terminal.ready());
-  const int out = open(terminal.name(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(out, 0);
-  StartedProcess run = start_luvic(dir, {.arguments = {"-O:"},
-                                         .output_fd = out,
-                                         .terminal = terminal.name(),
-                                         .environment = {{"TERM", "dumb"}}});
+  ProcessOptions options{.terminal = terminal.name(), .environment = {{"TERM", "dumb"}}};
+  switch (GetParam().named) {
+    case TerminalNamed::standard_output:
+      options.arguments = {"-O:"};
+      options.output_fd = open(terminal.name(), O_RDWR | O_NOCTTY);
+      ASSERT_GE(options.output_fd, 0);
+      break;
+    case TerminalNamed::controlling:
+      options.arguments = {"-O:/dev/tty"};
+      break;
+    case TerminalNamed::device:
+      options.arguments = {std::string("-O:") + terminal.name()};
+      break;
+    case TerminalNamed::link:
+      fs::create_symlink(terminal.name(), dir / "TTY.LNK");
+      options.arguments = {"-O:TTY.LNK"};
+      break;
+  }
+  StartedProcess run = start_luvic(dir, options);
   terminal.drain_until_ended(run.pid);
   EXPECT_EQ(terminal.shown.find('\x1b'), std::string::npos) << terminal.shown;
   EXPECT_NE(terminal.shown.find("A\xE2\x86\x90]0;owned\xE2\x80\xA2"
@@ -198,6 +229,9 @@ TEST(TerminalOutput, ControlBytesReachTheTerminalAsGlyphs) {
             std::string::npos)
       << terminal.shown;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalOutput, testing::ValuesIn(kTerminalOutputCases),
+                         test_support::CaseName());
 
 }  // namespace
 }  // namespace luvic::robustness

@@ -70,6 +70,57 @@ TEST_P(OldOutputChanged, DuringTheRunIsTheIoErrorAndKeptAsItIs) {
 INSTANTIATE_TEST_SUITE_P(Cases, OldOutputChanged, testing::ValuesIn(kChangeCases),
                          test_support::CaseName());
 
+// The output's directory renamed, and a link to another directory put under its name, while the
+// run waits for its template: the new text goes into the directory the run examined, under the
+// output's name there, and the other directory is left as it was (a look-alike old output too).
+struct SwapCase {
+  const char* name;
+  bool old_output;
+};
+
+const SwapCase kSwapCases[] = {{"NewOutput", false}, {"OldOutputAndALookAlike", true}};
+
+class DirectorySwapped : public testing::TestWithParam<SwapCase> {};
+
+TEST_P(DirectorySwapped, ForALinkLeavesTheOutputInTheDirectoryExamined) {
+  ScratchDirectory dir = prepared();
+  fs::create_directory(dir / "SUB");
+  fs::create_directory(dir / "OTHER");
+  if (GetParam().old_output) {
+    for (const char* name : {"SUB/OUT.TXT", "OTHER/OUT.TXT"}) {
+      dir.write(name, kPrevious);
+      chmod((dir / name).c_str(), 0644);
+    }
+  }
+  ASSERT_EQ(mkfifo((dir / "FEED.TXT").c_str(), 0644), 0);
+  const int feed = open((dir / "FEED.TXT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(feed, 0);
+  bool staged = false;
+  ProcessResult run = run_luvic(
+      dir, {.arguments = {"-I:FEED.TXT", "-O:SUB/OUT.TXT"}, .while_running = [&](pid_t pid) {
+              staged = test_support::wait_for_output_stage(pid, dir / "SUB");
+              fs::rename(dir / "SUB", dir / "EXAMINED");
+              fs::create_directory_symlink("OTHER", dir / "SUB");
+              ASSERT_EQ(write(feed, kTemplate.data(), kTemplate.size()),
+                        static_cast<ssize_t>(kTemplate.size()));
+              close(feed);
+            }});
+  EXPECT_TRUE(staged);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("EXAMINED/OUT.TXT"), kExpanded);
+  if (GetParam().old_output) {
+    EXPECT_EQ(dir.read("OTHER/OUT.TXT"), kPrevious);
+  } else {
+    EXPECT_FALSE(dir.exists("OTHER/OUT.TXT")) << "the output went into the other directory";
+  }
+  EXPECT_EQ(test_support::stray_entries(dir / "EXAMINED"), std::vector<std::string>{});
+  EXPECT_EQ(test_support::stray_entries(dir / "OTHER"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirectorySwapped, testing::ValuesIn(kSwapCases),
+                         test_support::CaseName());
+
 // A default access control list in the output's directory gives every new file there an entry
 // for another user (here uid 65533 may read). The replacing file carries exactly the old file's
 // rights: none of the entries the old file did not have.

@@ -413,9 +413,22 @@ const SafetyCase kCases[] = {
      {},
      "Permission denied",
      "cannot be written (Permission denied)"},
-    // A link to a file yet to be made: made through the link, and removed again when the run
-    // cannot write it after all (a umask that leaves no write bit).
-    {"DanglingLinkOfARefusedRunLeavesNothing",
+    // A link to a link to a file yet to be made: the file the last link names is made.
+    {"ChainOfLinksToAFileYetToBeMade",
+     Needs::nothing,
+     [](Scene& s) {
+       s.dir.remove("TSTLUVIC.TXT");
+       s.symlink("NEXT.TXT", "TSTLUVIC.TXT");
+       s.symlink("MADE.TXT", "NEXT.TXT");
+     },
+     {},
+     false,
+     {{"MADE.TXT", std::string(kExpanded)}},
+     nullptr,
+     "made as a new file"},
+    // A link to a file yet to be made, under a umask that leaves no write bit: a new output like
+    // any other, linked in whole under the name the link names (no empty file made first).
+    {"DanglingLinkUnderAStrictUmaskIsANewOutput",
      Needs::nothing,
      [](Scene& s) {
        s.dir.remove("TSTLUVIC.TXT");
@@ -424,10 +437,9 @@ const SafetyCase kCases[] = {
      },
      {},
      false,
-     {},
-     "The file is read-only",
-     "made as a new file",
-     "MADE.TXT"},
+     {{"MADE.TXT", std::string(kExpanded)}},
+     nullptr,
+     "made as a new file"},
     // A directory holds the output's name, in any case: nothing is made beside it.
     {"DirectoryHoldsTheOutputsName",
      Needs::nothing,
@@ -492,6 +504,12 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
   const std::string said =
       check.out.substr(output_line + 1, check.out.find('\n', second_line + 1) - output_line - 1);
   EXPECT_NE(said.find(c.check_says), std::string::npos) << said;
+  if (std::string_view(c.check_says).starts_with("written in place")) {
+    // The one way that is not atomic says so.
+    EXPECT_NE(check.out.find("written in place: a power cut meanwhile can leave a mixed file"),
+              std::string::npos)
+        << check.out;
+  }
   EXPECT_EQ(snapshot(s.dir.path()), before) << "the check changed something";
 
   s.options.arguments = c.arguments;
@@ -507,11 +525,7 @@ TEST_P(OutputSafety, OnlyTheNamedFilesChangeAndOnlyInTheirBytes) {
       continue;
     }
     Entry expected = entry;
-    if (auto it = c.written.find(name); it != c.written.end()) {
-      expected.bytes = it->second;
-      // Built without Linux's attribute calls, a replacing file gets none; all else still holds.
-      if (!test_support::kProgramHasLinuxExtras) expected.attributes = found->second.attributes;
-    }
+    if (auto it = c.written.find(name); it != c.written.end()) expected.bytes = it->second;
     EXPECT_EQ(found->second, expected) << name;
   }
   for (const auto& [name, entry] : after) {
@@ -677,6 +691,25 @@ TEST_F(SmallFileSystem, FullPartWayInPlaceKeepsTheOldText) {
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, io_error(s_.dir, "small/OUT.TXT", "No space left on device"));
   EXPECT_EQ(s_.dir.read("small/OUT.TXT"), kPrevious);
+}
+
+// A $TMPDIR too small for the old text that an output written in place keeps there is passed
+// over for /tmp before the old file is touched, as a missing one is.
+TEST_F(SmallFileSystem, TemporaryDirectoryTooSmallForTheOldTextFallsBackToTmp) {
+  mount_small("size=64k");
+  std::string big;
+  for (int i = 0; i < 4000; ++i) big += "An old line, long enough to fill the small directory.\r\n";
+  s_.write("LUVIC.TXT", kTemplate);
+  s_.write("OUT.TXT", big);
+  s_.hard_link("OUT.TXT", "KEPT.TXT");  // written in place
+  if (is_root()) give_all(s_, kRunner);
+  s_.options.arguments = {"-O:OUT.TXT"};
+  s_.options.user = kRunner;
+  s_.options.environment["TMPDIR"] = mount_point_.string();
+  ProcessResult run = run_luvic(s_.dir, s_.options);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(s_.dir.read("KEPT.TXT"), kExpanded);
 }
 
 }  // namespace

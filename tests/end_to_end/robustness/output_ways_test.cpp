@@ -1,6 +1,6 @@
 // The output's ways on the real system, for the cases the table of directories cannot set up: the
-// process's own descriptors, locks held by readers, the temporary directory, stages left by a run
-// that was killed, a FIFO, the name made durable.
+// process's own descriptors, locks held by readers, the temporary directory, a FIFO, the name
+// made durable.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -25,21 +25,97 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A name that leads to a descriptor of the run's own is that descriptor: standard output opened
-// for appending keeps its file and its old lines, whichever name leads there.
-class OwnDescriptor : public testing::TestWithParam<const char*> {};
+// A name that leads to a descriptor of the run's own is that descriptor, however it is spelt and
+// through whatever links: standard output or standard error opened for appending keeps its file
+// and its old lines.
+enum class Via {
+  name,           // the spelling itself
+  link,           // a link in the run's directory to the spelling
+  relative_link,  // the same, relative: the spelling is then from the root, without its "/"
+  link_by_pid,    // a link to /proc/PID/task/TID/fd/N, made with the run's own PID
+};
+
+struct OwnCase {
+  const char* name;
+  int fd;
+  Via via;
+  const char* spelling;
+};
+
+const OwnCase kOwnCases[] = {
+    {"DevStdout", 1, Via::name, "/dev/stdout"},
+    {"DevFd", 1, Via::name, "/dev/fd/1"},
+    {"ProcSelfFd", 1, Via::name, "/proc/self/fd/1"},
+    {"DevFdDot", 1, Via::name, "/dev/fd/./1"},
+    {"DoubleSlashAtTheRoot", 1, Via::name, "//proc/self/fd/1"},
+    {"ProcSelfDotFd", 1, Via::name, "/proc/self/./fd/1"},
+    {"ThreadSelf", 1, Via::name, "/proc/thread-self/fd/1"},
+    {"DoubleSlashBeforeTheNumber", 1, Via::name, "/proc/self/fd//1"},
+    {"LinkToDevFdDot", 1, Via::link, "/dev/fd/./1"},
+    {"LinkToDevStdout", 1, Via::link, "/dev/stdout"},
+    {"RelativeLink", 1, Via::relative_link, "proc/self/fd/1"},
+    {"LinkByPid", 1, Via::link_by_pid, ""},
+    {"DevStderr", 2, Via::name, "/dev/stderr"},
+    {"DevFdDotTwo", 2, Via::name, "/dev/fd/./2"},
+    {"DoubleSlashAtTheRootTwo", 2, Via::name, "//proc/self/fd/2"},
+    {"ProcSelfDotFdTwo", 2, Via::name, "/proc/self/./fd/2"},
+    {"ThreadSelfTwo", 2, Via::name, "/proc/thread-self/fd/2"},
+    {"DoubleSlashBeforeTheNumberTwo", 2, Via::name, "/proc/self/fd//2"},
+    {"RelativeLinkTwo", 2, Via::relative_link, "dev/fd/./2"},
+    {"LinkByPidTwo", 2, Via::link_by_pid, ""},
+};
+
+// "/proc/PID/task/PID/fd/N" of the calling process, for a link made in the child before the
+// program starts (so with its PID): no allocation there.
+void make_link_by_pid(const char* link, int fd) {
+  char digits[16];
+  int count = 0;
+  for (unsigned pid = static_cast<unsigned>(getpid()); pid > 0 || count == 0; pid /= 10) {
+    digits[count++] = static_cast<char>('0' + pid % 10);
+  }
+  char target[80] = "/proc/";
+  std::size_t at = 6;
+  auto add = [&](const char* text) {
+    while (*text) target[at++] = *text++;
+  };
+  auto add_pid = [&] {
+    for (int i = count - 1; i >= 0; --i) target[at++] = digits[i];
+  };
+  add_pid();
+  add("/task/");
+  add_pid();
+  add("/fd/");
+  target[at++] = static_cast<char>('0' + fd);
+  target[at] = '\0';
+  symlink(target, link);
+}
+
+class OwnDescriptor : public testing::TestWithParam<OwnCase> {};
 
 TEST_P(OwnDescriptor, IsWrittenThroughAndAppendingStaysAppending) {
+  const OwnCase& c = GetParam();
   ScratchDirectory dir = prepared();
   dir.write("LOG.TXT", "earlier\r\n");
   const std::string log = (dir / "LOG.TXT").string();
+  const std::string link = (dir / "OWN.LNK").string();
+  std::string name = c.spelling;
+  if (c.via == Via::link) fs::create_symlink(c.spelling, link);
+  if (c.via == Via::relative_link) {
+    std::string up;
+    const fs::path from_root = fs::canonical(dir.path()).relative_path();
+    for (auto part = from_root.begin(); part != from_root.end(); ++part) up += "../";
+    fs::create_symlink(up + c.spelling, link);
+  }
+  if (c.via != Via::name) name = "OWN.LNK";
   struct stat before;
   ASSERT_EQ(stat(log.c_str(), &before), 0);
-  ProcessResult run =
-      run_luvic(dir, {.arguments = {std::string("-O:") + GetParam()}, .in_child = [log] {
-                        const int fd = open(log.c_str(), O_WRONLY | O_APPEND);
-                        dup2(fd, STDOUT_FILENO);
-                      }});
+  const int fd = c.fd;
+  const bool by_pid = c.via == Via::link_by_pid;
+  ProcessResult run = run_luvic(dir, {.arguments = {"-O:" + name}, .in_child = [=] {
+                                        const int opened = open(log.c_str(), O_WRONLY | O_APPEND);
+                                        dup2(opened, fd);
+                                        if (by_pid) make_link_by_pid(link.c_str(), fd);
+                                      }});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + std::string(kExpanded));
@@ -48,15 +124,8 @@ TEST_P(OwnDescriptor, IsWrittenThroughAndAppendingStaysAppending) {
   EXPECT_EQ(after.st_ino, before.st_ino) << "the log was replaced";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OwnDescriptor,
-                         testing::Values("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* c = info.param; *c; ++c) {
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, OwnDescriptor, testing::ValuesIn(kOwnCases),
+                         test_support::CaseName());
 
 // A reader's lock cannot hold back a run that writes the file in place: its lock is one only a
 // writer can take.
@@ -97,25 +166,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.index == 0 ? "Missing" : info.index == 1 ? "AFile" : "Closed");
     });
 
-// A stage left under its own name by a run that was killed belongs to nobody: the next run of
-// the same user removes it. One that a live run holds stays.
-TEST(StaleStage, KilledRunsStageIsRemovedAndALiveOnesStays) {
-  ScratchDirectory dir = prepared();
-  dir.write(".luvic-AAAAAAAAAA.tmp", "a killed run's partial text");
-  dir.write(".luvic-BBBBBBBBBB.tmp", "a live run's text");
-  const int held = open((dir / ".luvic-BBBBBBBBBB.tmp").c_str(), O_RDWR);
-  ASSERT_GE(held, 0);
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &whole), 0);
-  ProcessResult run = run_luvic(dir);
-  close(held);
-  EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
-  EXPECT_FALSE(dir.exists(".luvic-AAAAAAAAAA.tmp"));
-  EXPECT_TRUE(dir.exists(".luvic-BBBBBBBBBB.tmp"));
-}
-
 // ENXIO means "no reader" for a FIFO only: a run with no terminal gets the system's words for
 // /dev/tty.
 TEST(SpecialOutputs, NoTerminalIsNoMissingReader) {
@@ -155,7 +205,8 @@ struct FlagCase {
   bool on_directory;
   int flag;
   const char* check_says;
-  const char* refused;  // the I/O error's reason, or nullptr: written
+  const char* refused;     // the I/O error's reason, or nullptr: written
+  bool old_output = true;  // else the output is new
 };
 
 const FlagCase kFlagCases[] = {
@@ -166,6 +217,9 @@ const FlagCase kFlagCases[] = {
     {"AppendOnlyDirectory", true, FS_APPEND_FL,
      "written in place, since its directory takes no new file (The directory is append-only)",
      nullptr},
+    // A new output needs no rename: its unnamed stage is linked in whole, which such a directory
+    // takes.
+    {"NewOutputInAnAppendOnlyDirectory", true, FS_APPEND_FL, "replaced whole", nullptr, false},
     {"ImmutableDirectory", true, FS_IMMUTABLE_FL,
      "written in place, since its directory takes no new file (The directory is immutable)",
      nullptr},
@@ -178,6 +232,7 @@ TEST_P(FlaggedOutput, CheckAndRunAgreeAndNothingIsLeft) {
   const FlagCase& c = GetParam();
   if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's file attributes";
   ScratchDirectory dir = prepared();
+  if (!c.old_output) dir.remove("TSTLUVIC.TXT");
   FileFlag flag(c.on_directory ? dir.path() : dir / "TSTLUVIC.TXT", c.flag);
   if (!flag.set()) GTEST_SKIP() << "cannot set the attribute here (needs root and ext4 or alike)";
   ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
