@@ -270,6 +270,20 @@ class PosixStage final : public Stage {
     if (named_.name.empty() && !name_unnamed_stage(fd_, directory(), named_, pending_)) {
       return last_error();
     }
+    return rename_over(name);
+  }
+
+  // Renames the stage's own name over `name`, only while that name is still the stage's: another
+  // user who may write the directory could have put a file of theirs under it, which would then
+  // take the output's name.
+  FileError rename_over(const std::string& name) {
+    struct stat mine;
+    struct stat named;
+    if (fstat(fd_, &mine) != 0) return last_error();
+    if (fstatat(directory(), named_.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != mine.st_dev || named.st_ino != mine.st_ino) {
+      return changed_meanwhile();
+    }
     if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) != 0) {
       return last_error();
     }
@@ -290,9 +304,8 @@ class PosixStage final : public Stage {
         struct stat there;
         if (fstatat(directory(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
           errno = EEXIST;
-        } else if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) == 0) {
-          forget_name();
-          return {};
+        } else {
+          return rename_over(name);
         }
       }
     }
@@ -306,11 +319,7 @@ class PosixStage final : public Stage {
       if (named_.name.empty() && !name_unnamed_stage(fd_, directory(), named_, pending_)) {
         return last_error();
       }
-      if (renameat(directory(), named_.name.c_str(), directory(), name.c_str()) != 0) {
-        return last_error();
-      }
-      forget_name();
-      return {};
+      return rename_over(name);
     }
     drop_name();
     return {};

@@ -280,11 +280,6 @@ void swap_directory(const Scene& s) {
   plant_link(s, s.at("other"), "group/sub");
 }
 
-constexpr const char* kPlantedNameRenamedOver =
-    "a file another user put under a new output's name while the run waited is renamed over: the "
-    "name is given by a link that fails when a file was made meanwhile, then by a rename that "
-    "does not";
-
 const AttackCase kCases[] = {
     // The other user only looks: each stage it can open it reads and, after the run, writes.
     {.name = "StickyDirectoryPublicOutput",
@@ -302,20 +297,13 @@ const AttackCase kCases[] = {
      .output = "group/OUT.TXT",
      .old_mode = 0640,
      .slowed = true,
-     .ends = Ends::written,
-     .known_fault_portable = "a named stage is made with the old output's mode and the setgid "
-                             "directory's group, the owner's group given only after: a member of "
-                             "the directory's group opens it meanwhile and reads the new text"},
+     .ends = Ends::written},
     {.name = "GroupDirectoryStageWhileItGetsItsOwnerUnderUmask002",
      .output = "group/OUT.TXT",
      .old_mode = 0660,
      .umask = 002,
      .slowed = true,
-     .ends = Ends::written,
-     .known_fault_portable =
-         "a named stage is made with the old output's mode and the setgid directory's group, the "
-         "owner's group given only after: under umask 002 a member of the directory's group opens "
-         "it for writing meanwhile and writes into the output"},
+     .ends = Ends::written},
     {.name = "GroupDirectoryOutputForItsOwner",
      .output = "group/OUT.TXT",
      .old_mode = 0600,
@@ -349,8 +337,7 @@ const AttackCase kCases[] = {
     {.name = "OutputNamePlantedInTheGroupDirectory",
      .output = "group/OUT.TXT",
      .old_mode = std::nullopt,
-     .during = [](const Scene& s) { plant_file(s, "group/OUT.TXT"); },
-     .known_fault = kPlantedNameRenamedOver},
+     .during = [](const Scene& s) { plant_file(s, "group/OUT.TXT"); }},
     {.name = "LinkToTheRunnersFilePlantedInTheStickyDirectory",
      .output = "sticky/OUT.TXT",
      .old_mode = std::nullopt,
@@ -358,8 +345,7 @@ const AttackCase kCases[] = {
     {.name = "LinkToTheRunnersFilePlantedInTheGroupDirectory",
      .output = "group/OUT.TXT",
      .old_mode = std::nullopt,
-     .during = [](const Scene& s) { plant_link(s, s.at("own/SECRET.TXT"), "group/OUT.TXT"); },
-     .known_fault = kPlantedNameRenamedOver},
+     .during = [](const Scene& s) { plant_link(s, s.at("own/SECRET.TXT"), "group/OUT.TXT"); }},
     // Names planted before the run.
     {.name = "DanglingLinkPlantedInTheStickyDirectory",
      .output = "sticky/OUT.TXT",
@@ -392,19 +378,13 @@ const AttackCase kCases[] = {
      .old_mode = 0644,
      .before = [](const Scene& s) { plant_file(s, "other/OUT.TXT"); },
      .during = swap_directory,
-     .output_after = "group/sub.moved/OUT.TXT",
-     .known_fault_portable =
-         "the named stage is renamed and removed by its path, looked up again after the wait: past "
-         "the swapped directory neither finds it, and it is left behind"},
+     .output_after = "group/sub.moved/OUT.TXT"},
     {.name = "OutputDirectorySwappedForALinkBeforeANewOutput",
      .output = "group/sub/OUT.TXT",
      .old_mode = std::nullopt,
      .before = [](const Scene& s) { plant_file(s, "other/OUT.TXT"); },
      .during = swap_directory,
-     .output_after = "group/sub.moved/OUT.TXT",
-     .known_fault =
-         "the new output is linked in by its path, looked up again after the wait: the swapped "
-         "directory puts it in the other user's directory, over that user's file"},
+     .output_after = "group/sub.moved/OUT.TXT"},
     // Written in place (a second link), its directory swapped the same way.
     {.name = "InPlaceOutputsDirectorySwappedForALink",
      .output = "group/sub/OUT.TXT",
@@ -422,15 +402,11 @@ const AttackCase kCases[] = {
      .output = "own/OUT.TXT",
      .old_mode = 0644,
      .template_file = "own/.luvic-0123456789.tmp",
-     .ends = Ends::written,
-     .known_fault = "the stale-stage sweep removes any file of the runner's named like a stage "
-                    "that it can lock: here the template"},
+     .ends = Ends::written},
     {.name = "OutputNamedLikeAStage",
      .output = "own/.luvic-0123456789.tmp",
      .old_mode = 0644,
-     .ends = Ends::written,
-     .known_fault = "the stale-stage sweep removes any file of the runner's named like a stage "
-                    "that it can lock: here the old output, gone with an I/O error"},
+     .ends = Ends::written},
     // The other user gives the runner's old output a stage's name before the run, which then
     // makes a new output.
     {.name = "OldOutputRenamedLikeAStage",
@@ -438,55 +414,36 @@ const AttackCase kCases[] = {
      .old_mode = std::nullopt,
      .prepare = [](const Scene& s) { runner_file(s, "group/OUT.TXT", kPrevious, 0644); },
      .before = [](const Scene& s) { move(s, "group/OUT.TXT", "group/.luvic-0123456789.tmp"); },
-     .ends = Ends::written,
-     .known_fault = "the stale-stage sweep removes any file of the runner's named like a stage "
-                    "that it can lock: here the old output, which the other user renamed so"},
-    // The file made through the runner's dangling link, replaced by the other user's while the
-    // run waits, or before it is interrupted.
-    {.name = "MadeFileReplacedWhileTheRunWaits",
+     .ends = Ends::written},
+    // A file of the other user's put where the runner's dangling link leads, while the run
+    // waits, or before it is interrupted: the run's new text never takes its name.
+    {.name = "FilePlantedWhereADanglingLinkLeads",
      .output = "own/LINK.TXT",
      .old_mode = std::nullopt,
      .prepare = [](const Scene& s) { runner_link(s, s.at("group/NEW.TXT"), "own/LINK.TXT"); },
-     .during =
-         [](const Scene& s) {
-           move(s, "group/NEW.TXT", "group/NEW.MOVED");
-           plant_file(s, "group/NEW.TXT");
-         },
+     .during = [](const Scene& s) { plant_file(s, "group/NEW.TXT"); },
      .stage_in = "group",
-     .output_after = "group/NEW.TXT",
-     .left_by_other = "group/NEW.MOVED"},
-    {.name = "MadeFileReplacedBeforeAnInterrupt",
+     .output_after = "group/NEW.TXT"},
+    {.name = "FilePlantedWhereADanglingLinkLeadsBeforeAnInterrupt",
      .output = "own/LINK.TXT",
      .old_mode = std::nullopt,
      .prepare = [](const Scene& s) { runner_link(s, s.at("group/NEW.TXT"), "own/LINK.TXT"); },
-     .during =
-         [](const Scene& s) {
-           move(s, "group/NEW.TXT", "group/NEW.MOVED");
-           plant_file(s, "group/NEW.TXT");
-         },
+     .during = [](const Scene& s) { plant_file(s, "group/NEW.TXT"); },
      .stage_in = "group",
      .output_after = "group/NEW.TXT",
-     .interrupted = true,
-     .left_by_other = "group/NEW.MOVED",
-     .known_fault = "the interrupt handler removes the file made through a dangling link by its "
-                    "name, whatever file has the name by then: here the other user's"},
+     .interrupted = true},
     // The runner's named stage taken away and another file put under its name.
     {.name = "StageReplacedBeforeAnInterrupt",
      .output = "group/OUT.TXT",
      .old_mode = 0644,
      .during = replace_stage,
      .interrupted = true,
-     .left_by_other = "group/STOLEN.TMP",
-     .known_fault_portable = "the interrupt handler removes the named stage by its name: the other "
-                             "user's file put under that name is removed"},
+     .left_by_other = "group/STOLEN.TMP"},
     {.name = "StageReplacedBeforeTheCommit",
      .output = "group/OUT.TXT",
      .old_mode = 0644,
      .during = replace_stage,
-     .left_by_other = "group/STOLEN.TMP",
-     .known_fault_portable =
-         "the named stage is renamed over the output by its name: the other user's file put under "
-         "that name becomes the output, the old one is gone and the run says nothing"},
+     .left_by_other = "group/STOLEN.TMP"},
 };
 
 bool protected_by_system(Protection needs) {

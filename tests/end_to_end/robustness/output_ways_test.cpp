@@ -219,7 +219,7 @@ const FlagCase kFlagCases[] = {
      nullptr},
     // A new output needs no rename: its unnamed stage is linked in whole, which such a directory
     // takes.
-    {"NewOutputInAnAppendOnlyDirectory", true, FS_APPEND_FL, "replaced whole", nullptr, false},
+    {"NewOutputInAnAppendOnlyDirectory", true, FS_APPEND_FL, "made as a new file", nullptr, false},
     {"ImmutableDirectory", true, FS_IMMUTABLE_FL,
      "written in place, since its directory takes no new file (The directory is immutable)",
      nullptr},
