@@ -15,7 +15,12 @@ endif()
 
 # The Depends: line comes from dpkg-shlibdeps, which cpack finds the program for with file(1).
 # Without either, cpack stops with a riddle or packs a .deb that depends on nothing: neither.
-foreach(tool IN ITEMS dpkg-shlibdeps:dpkg-dev file:file)
+# (A cross build's comes from readelf, see cross-depends.cmake.)
+set(tools dpkg-shlibdeps:dpkg-dev file:file)
+if(CPACK_LUVIC_CROSS_ARCHITECTURE)
+  set(tools)
+endif()
+foreach(tool IN LISTS tools)
   string(REPLACE ":" ";" tool "${tool}")
   list(GET tool 0 program)
   list(GET tool 1 package)
