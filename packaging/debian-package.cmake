@@ -6,11 +6,18 @@ endif()
 set(usr "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${usr}/share/doc/luvic")
 
-# The changelog must tell of the version being packed, or the package lies about its history.
-file(STRINGS "${CPACK_LUVIC_CHANGELOG}" top LIMIT_COUNT 1)
+# The changelog must tell of the version being packed, or the package lies about its history. The
+# Raspberry Pi's build of a revision (4.02-1+rpi1) adds its own entry above that revision's.
 set(version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
-if(NOT top MATCHES "^luvic \\(${version}\\) ")
-  message(FATAL_ERROR "packaging/changelog starts with \"${top}\": add an entry for ${version}")
+file(READ "${CPACK_LUVIC_CHANGELOG}" changelog)
+if(CPACK_LUVIC_BUILD_CHANGELOG)
+  file(READ "${CPACK_LUVIC_BUILD_CHANGELOG}" entry)
+  string(PREPEND changelog "${entry}\n")
+endif()
+string(REGEX MATCH "^[^\n]*" top "${changelog}")
+string(FIND "${top}" "luvic (${version}) " at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the changelog starts with \"${top}\": add an entry for ${version}")
 endif()
 
 # The Depends: line comes from dpkg-shlibdeps, which cpack finds the program for with file(1).
@@ -49,7 +56,9 @@ endfunction()
 set(manual "${usr}/share/man/man1/luvic.1")
 gzip_into("${manual}" "${manual}.gz")
 file(REMOVE "${manual}")
-gzip_into("${CPACK_LUVIC_CHANGELOG}" "${doc}/changelog.Debian.gz")
+file(WRITE "${doc}/changelog.Debian" "${changelog}")
+gzip_into("${doc}/changelog.Debian" "${doc}/changelog.Debian.gz")
+file(REMOVE "${doc}/changelog.Debian")
 
 set(overrides "${usr}/share/lintian/overrides")
 file(MAKE_DIRECTORY "${overrides}")
