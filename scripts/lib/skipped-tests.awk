@@ -1,8 +1,9 @@
 # A skipped test as one line, "skipped: NAME: the reason's first line" after `prefix`, so that a
 # reason quoting a tool's whole output (a sanitizer's report) stays one line.
-#   awk [-v prefix=TEXT] -f scripts/lib/skipped-tests.awk     GoogleTest's output, passed on with
-#       each skipped test's lines ("FILE:LINE: Skipped", the reason, "[  SKIPPED ] NAME (N ms)")
-#       made one and the closing list of their names left out
+#   awk [-v prefix=TEXT] -f scripts/lib/skipped-tests.awk     the output of a GoogleTest program
+#       run without --gtest_brief, passed on as --gtest_brief=1 would have it (no line for a
+#       passing test), but with each skipped test's lines ("FILE:LINE: Skipped", the reason,
+#       "[  SKIPPED ] NAME (N ms)") made one, and the closing list of their names left out
 #   awk -v ctest=1 [-v prefix=TEXT] -f ... LastTest.log       one line per test ctest skipped
 #       (its log, Testing/Temporary/LastTest.log), nothing else
 
@@ -19,6 +20,7 @@ ctest && /^Skip regular expression found in output/ {
 }
 ctest { next }
 
+/^\[ RUN      \] |^\[       OK \] |^\[----------\] |^$/ { next }
 /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ {
   name = $0
   sub(/^\[  SKIPPED \] /, "", name)
