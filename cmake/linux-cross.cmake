@@ -13,5 +13,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Debian's qemu-user-static, which finds the program's loader and libc under -L.
+# Debian's qemu-user-static, which finds the program's loader and libc under -L; as the CPU a
+# toolchain names (LUVIC_QEMU_CPU), else qemu's default, which runs any code of its architecture.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${LUVIC_QEMU_ARCH}-static -L /usr/${LUVIC_CROSS_TRIPLET})
+if(LUVIC_QEMU_CPU)
+  list(APPEND CMAKE_CROSSCOMPILING_EMULATOR -cpu ${LUVIC_QEMU_CPU})
+endif()

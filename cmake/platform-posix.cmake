@@ -24,17 +24,40 @@ if(NOT LUVIC_LINUX_EXTRAS)
   target_compile_definitions(luvic_posix PUBLIC LUVIC_PORTABLE_POSIX)
 endif()
 
-add_executable(luvic src/platform/posix/main.cpp)
-target_link_libraries(luvic PRIVATE luvic_core luvic_posix)
-# Start-up is most of a small run's cost: keep libc dynamic (so tools that hook it, such as
-# faketime, still work) but link the C++ runtime in. Debian wants the shared system libraries in
-# its packages, so a package build turns LUVIC_STATIC_RUNTIME off.
-# Dropping the unused parts of the C++ runtime leaves the loader fewer relocations to make.
-if(NOT LUVIC_SANITIZE)
-  target_link_options(luvic PRIVATE -Wl,--gc-sections -Wl,-O1)
-  if(LUVIC_STATIC_RUNTIME)
-    target_link_options(luvic PRIVATE -static-libstdc++ -static-libgcc)
+# The program NAME, linked as LINKING says: "runtime" links the C++ runtime in, "whole" the C
+# library too, "shared" neither.
+function(luvic_program name linking)
+  add_executable(${name} src/platform/posix/main.cpp)
+  target_link_libraries(${name} PRIVATE luvic_core luvic_posix)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    POSITION_INDEPENDENT_CODE ON)
+  # Start-up is most of a small run's cost: keep libc dynamic (so tools that hook it, such as
+  # faketime, still work) but link the C++ runtime in. Debian wants the shared system libraries
+  # in its packages, so a package build turns LUVIC_STATIC_RUNTIME off.
+  # Dropping the unused parts of the C++ runtime leaves the loader fewer relocations to make.
+  if(NOT LUVIC_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-O1)
+    if(NOT linking STREQUAL "shared")
+      target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+    endif()
   endif()
+  # Linked whole it has no loader to place it at random; the toolchain's C library has no build
+  # for a position-independent whole program (rcrt1.o).
+  if(linking STREQUAL "whole")
+    target_link_options(${name} PRIVATE -static)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
+endfunction()
+
+if(LUVIC_STATIC_PROGRAM)
+  luvic_program(luvic whole)
+  # The same program with the C library shared, for the tests alone: a preloaded clock (the
+  # end-to-end tests' pinned dates) cannot reach a program linked whole.
+  if(LUVIC_TESTS)
+    luvic_program(luvic_shared_libc runtime)
+  endif()
+elseif(LUVIC_STATIC_RUNTIME)
+  luvic_program(luvic runtime)
+else()
+  luvic_program(luvic shared)
 endif()
-set_target_properties(luvic PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  POSITION_INDEPENDENT_CODE ON)

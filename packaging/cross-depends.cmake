@@ -1,24 +1,51 @@
-# Read by cpack for a cross-built .deb: its Depends from dpkg-shlibdeps on the built program, with
-# the cross compiler's libraries in place of the build machine's. Their package data names the
-# target's own packages ("libc6:arm64") or the cross ones ("libgcc-s1-armhf-cross"); an installed
-# package names the plain ones of its own architecture.
+# Read by cpack for a cross-built .deb: its Depends line from the program's own needs, read with
+# readelf. The C++ runtime is linked in, so the C library is all it may need: libc6, at the
+# newest symbol version the program asks for (GLIBC_2.34 needs libc6 (>= 2.34)), which is what
+# Debian's symbols files give a native build. The cross compiler's libc6 only knows its own
+# version, so dpkg-shlibdeps would demand that and shut out older systems that run the program.
+# Nothing is written: no work directory for dpkg-shlibdeps, here or anywhere else.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-set(work "${CPACK_TOPLEVEL_DIRECTORY}/shlibdeps")
-file(MAKE_DIRECTORY "${work}/debian")
-file(TOUCH "${work}/debian/control")
+# In the C locale, whatever the packer's language: its words are read below.
 execute_process(
-  COMMAND dpkg-shlibdeps -O -l${CPACK_LUVIC_CROSS_LIBRARIES} "${CPACK_LUVIC_PROGRAM}"
-  WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE found ERROR_VARIABLE errors RESULT_VARIABLE status)
-file(REMOVE_RECURSE "${work}")
-# Its warning that the program is not yet staged in a package tree is of no use here.
-string(REGEX REPLACE "[^\n]*binaries to analyze should already be installed[^\n]*\n" "" errors
-       "${errors}")
-if(NOT status EQUAL 0 OR NOT found MATCHES "^shlibs:Depends=([^\n]+)" OR NOT errors STREQUAL "")
-  message(FATAL_ERROR "dpkg-shlibdeps ${CPACK_LUVIC_PROGRAM}: ${status}\n${errors}${found}")
+  COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
+          "${CPACK_LUVIC_READELF}" --dynamic --version-info --wide "${CPACK_LUVIC_PROGRAM}"
+  OUTPUT_VARIABLE found ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT errors STREQUAL "")
+  message(FATAL_ERROR "${CPACK_LUVIC_READELF} ${CPACK_LUVIC_PROGRAM}: ${status}\n${errors}")
 endif()
-set(depends "${CMAKE_MATCH_1}")
-string(REPLACE ":${CPACK_LUVIC_CROSS_ARCHITECTURE}" "" depends "${depends}")
-string(REPLACE "-${CPACK_LUVIC_CROSS_ARCHITECTURE}-cross" "" depends "${depends}")
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+
+# The libraries it needs: libc6's own, or the package would lack a dependency.
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${found}")
+foreach(line IN LISTS needed)
+  string(REGEX REPLACE ".*\\[(.+)\\]$" "\\1" library "${line}")
+  if(NOT library MATCHES "^(libc|libm|libpthread|libdl|librt)\\.so\\.[0-9]+$" AND
+     NOT library MATCHES "^ld-linux[-a-z0-9_]*\\.so\\.[0-9]+$")
+    message(FATAL_ERROR "${CPACK_LUVIC_PROGRAM} needs ${library}, which is not the C library's: "
+                        "link it in, or name its package here")
+  endif()
+endforeach()
+
+# The versions it needs of them: GLIBC_X.Y each. Another kind (GLIBC_PRIVATE, GLIBC_ABI_DT_RELR)
+# has no such rule, and guessing one would make a package that installs where it cannot run.
+string(REGEX MATCHALL "Name: [^ \n]+" names "${found}")
+set(version "")
+foreach(name IN LISTS names)
+  string(REGEX REPLACE "^Name: " "" name "${name}")
+  if(NOT name MATCHES "^GLIBC_([0-9]+(\\.[0-9]+)+)$")
+    message(FATAL_ERROR "${CPACK_LUVIC_PROGRAM} needs the symbol version ${name}, which says "
+                        "no libc6 version: give its rule here")
+  endif()
+  if(CMAKE_MATCH_1 VERSION_GREATER version)
+    set(version "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+if(needed AND version STREQUAL "")
+  message(FATAL_ERROR "${CPACK_LUVIC_PROGRAM} needs the C library but no version of it")
+endif()
+if(needed)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${version})")
+endif()
+# A program linked whole, C library included, needs nothing at all.

@@ -5,7 +5,10 @@ file(GLOB_RECURSE members LIST_DIRECTORIES false RELATIVE "${CPACK_TOPLEVEL_DIRE
      "${CPACK_TEMPORARY_DIRECTORY}/*")
 foreach(zip IN LISTS CPACK_PACKAGE_FILES)
   file(REMOVE "${zip}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip -- ${members}
+  # A zip's times are the packer's local time: in UTC, a zip packed in Tokyo is the same as one
+  # packed in London.
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
+                          "${CMAKE_COMMAND}" -E tar cf "${zip}" --format=zip -- ${members}
                   WORKING_DIRECTORY "${CPACK_TOPLEVEL_DIRECTORY}" RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${zip}: ${status}")

@@ -27,17 +27,17 @@ need_packages() {
   local all=("${missing[@]}" "${missing_optional[@]}")
   [ ${#all[@]} -eq 0 ] && return 0
 
+  local plain=() recommended=()
+  for p in "${all[@]}"; do
+    if [[ " ${packages_with_recommends[*]} " == *" $p "* ]]; then
+      recommended+=("$p")
+    else
+      plain+=("$p")
+    fi
+  done
   if [ "$(id -u)" = 0 ]; then
     echo "== installing: ${all[*]}"
     apt-get update -qq
-    local plain=() recommended=()
-    for p in "${all[@]}"; do
-      if [[ " ${packages_with_recommends[*]} " == *" $p "* ]]; then
-        recommended+=("$p")
-      else
-        plain+=("$p")
-      fi
-    done
     if [ ${#plain[@]} -gt 0 ]; then
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${plain[@]}" \
         >/dev/null
@@ -48,9 +48,13 @@ need_packages() {
     return 0
   fi
 
-  # The line works as printed: with sudo where there is one, else to be run as root.
+  # The line works as printed: with sudo where there is one, else to be run as root. It installs
+  # what root's run would, Recommends only where root's takes them.
   local sudo=
   command -v sudo >/dev/null && sudo='sudo '
+  local line="${sudo}apt-get update"
+  [ ${#plain[@]} -gt 0 ] && line+=" && ${sudo}apt-get install --no-install-recommends ${plain[*]}"
+  [ ${#recommended[@]} -gt 0 ] && line+=" && ${sudo}apt-get install ${recommended[*]}"
   local note=
   [ ${#missing_optional[@]} -gt 0 ] &&
     note="   # optional: ${missing_optional[*]} (their stages are skipped without them)"
@@ -58,9 +62,9 @@ need_packages() {
     local how='as root'
     [ -n "$sudo" ] && how='with sudo'
     echo "$script: Debian packages missing; install them $how:" >&2
-    echo "${sudo}apt-get update && ${sudo}apt-get install ${all[*]}$note" >&2
+    echo "$line$note" >&2
     exit 1
   fi
   echo "== optional Debian packages missing: ${missing_optional[*]}"
-  echo "   ${sudo}apt-get update && ${sudo}apt-get install ${all[*]}$note"
+  echo "   $line$note"
 }

@@ -64,7 +64,13 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
   options.arguments = {
       "-f", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.injection, luvic_program()};
   ProcessResult run = run_process(strace, options);
-  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  // Where strace cannot trace (a container's ptrace rules; LeakSanitizer, which will not run under
+  // it and says so at length), the one line that says why is the reason.
+  if (const std::size_t at = run.err.find("ptrace"); at != std::string::npos) {
+    const std::size_t begin = run.err.rfind('\n', at) + 1;  // 0 where it is the first line
+    GTEST_SKIP() << "strace cannot trace luvic here: "
+                 << run.err.substr(begin, run.err.find('\n', at) - begin);
+  }
 
   EXPECT_EQ(run.exit_status, 0);
   // Once the name is given the reason says so: the new output stands, unconfirmed on the disk.
