@@ -390,9 +390,13 @@ Opened<Stage> make_stage_in(const std::shared_ptr<const OutputDirectory>& direct
 }
 
 // An apart stage in `path` (ending with "/") with room for `size` bytes set aside.
-Opened<Stage> make_apart_stage(const std::string& path, std::uint64_t size, PendingFiles& pending) {
+Opened<Stage> make_apart_stage(const std::string& path, std::uint64_t size, PendingFiles& pending,
+                               std::span<const FileIdentity> spared) {
   std::shared_ptr<const OutputDirectory> directory = open_output_directory(path);
   if (!directory) return last_error();
+  // Where a stage apart has a name for a moment (no unnamed files here), a run that died then
+  // left its draft here.
+  remove_stale_stages(directory->fd(), spared);
   return make_stage_in(directory, 0600, false, pending, size);
 }
 
@@ -454,10 +458,15 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
                 S_ISREG(old.st_mode)
             ? static_cast<std::uint64_t>(old.st_size)
             : 0;
+    std::vector<FileIdentity> spared = spared_;
+    if (target.facts.exists) spared.push_back(target.stamp.identity);
+    // A run that died having just linked its stage in as a new output left the stage's name as
+    // a second link of the output, which a run writing it in place removes too.
+    if (target.hold) remove_stale_stages(directory_fd(target), spared);
     const std::string directory = temporary_directory();
-    Opened<Stage> stage = make_apart_stage(directory, room, pending_);
+    Opened<Stage> stage = make_apart_stage(directory, room, pending_, spared);
     if (!stage && directory != "/tmp/") {
-      Opened<Stage> in_tmp = make_apart_stage("/tmp/", room, pending_);
+      Opened<Stage> in_tmp = make_apart_stage("/tmp/", room, pending_, spared);
       if (in_tmp) return in_tmp;
       stage.error = about_directory(stage.error, directory);
       stage.error.reason += " (and in /tmp: " + in_tmp.error.reason + ")";

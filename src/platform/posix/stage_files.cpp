@@ -52,9 +52,23 @@ int held_by_a_run(int fd) {
   return whole.l_type != F_UNLCK ? 1 : 0;
 }
 
+// A stage under its proven name. Its links may be two: the output's name, given by a link,
+// and the stage's own, which the run was about to remove; the output keeps the text.
 bool is_proven_stage(const char* name, const struct stat& st) {
-  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+  return S_ISREG(st.st_mode) && st.st_nlink >= 1 && st.st_uid == geteuid() &&
          proven_stage_name(st) == name;
+}
+
+// A draft as make_named_stage makes it, before it has its proven name: empty, this user's, one
+// link, and marked by the sticky bit, which no file of a user's has on a regular file (the
+// system gives the bit no meaning there) and which the draft loses as it takes its name.
+bool is_marked_draft(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() && st.st_size == 0 &&
+         (st.st_mode & S_ISVTX) != 0;
+}
+
+bool stage_or_draft(const char* name, const struct stat& st) {
+  return is_proven_stage(name, st) || is_marked_draft(st);
 }
 
 bool spared_file(const struct stat& st, std::span<const FileIdentity> spared) {
@@ -105,8 +119,11 @@ NamedStage make_named_stage(int directory, mode_t mode, bool keep_name, PendingF
   InterruptsHeld held;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string draft = draft_name();
-    const int fd = openat(directory, draft.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    // Marked as a draft from the moment it exists, so that a later run can tell one a run left
+    // when it died here from a file of the user's that is merely named like one.
+    const int fd =
+        openat(directory, draft.c_str(),
+               O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode | S_ISVTX);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       stage.error = error_from_errno(errno);
@@ -136,8 +153,16 @@ NamedStage make_named_stage(int directory, mode_t mode, bool keep_name, PendingF
       const int error_number = errno;
       unlinkat(directory, draft.c_str(), 0);  // no file made here is left behind
       close(fd);
-      if (!free_name) continue;
+      // Taken by another run's sweep before it was locked: a new draft.
+      if (!free_name || error_number == ENOENT) continue;
       stage.error = error_from_errno(error_number);
+      return stage;
+    }
+    // Under its proven name it is a draft no more: the mode it was made with, unmarked.
+    if ((made.st_mode & S_ISVTX) && fchmod(fd, made.st_mode & 0777) != 0) {
+      stage.error = error_from_errno(errno);
+      unlinkat(directory, name.c_str(), 0);
+      close(fd);
       return stage;
     }
     stage.fd = fd;
@@ -164,7 +189,7 @@ void remove_stale_stages(int directory, std::span<const FileIdentity> spared) {
     // Only a plain file of this user's is ever opened: opening a device or a FIFO can act.
     struct stat entry_stat;
     if (fstatat(directory, name, &entry_stat, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !is_proven_stage(name, entry_stat)) {
+        !stage_or_draft(name, entry_stat)) {
       continue;
     }
     const int fd =
@@ -172,7 +197,10 @@ void remove_stale_stages(int directory, std::span<const FileIdentity> spared) {
     if (fd < 0) continue;
     struct stat held;
     struct stat named;
-    if (fstat(fd, &held) == 0 && is_proven_stage(name, held) && !spared_file(held, spared)) {
+    // A file of the run's own keeps its last name; a stage's own name beside another of the
+    // same file (the run died having just linked it in as the output) goes, and the file stays.
+    if (fstat(fd, &held) == 0 && stage_or_draft(name, held) &&
+        (!spared_file(held, spared) || (held.st_nlink >= 2 && is_proven_stage(name, held)))) {
       const int locked = held_by_a_run(fd);
       const bool stale = locked == 0 || (locked < 0 && now - held.st_mtime > kUnlockedStageAge &&
                                          now - held.st_ctime > kUnlockedStageAge);

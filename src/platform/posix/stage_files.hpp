@@ -27,7 +27,8 @@ struct NamedStage {
   FileError error;
 };
 
-// A new file in the directory open as `directory`, made with `mode` (0600 where it is to become
+// A new file in the directory open as `directory`, made as a marked draft under a name of the
+// stages' form and then given its proven name, with `mode` (0600 where it is to become
 // another file's copy, which keep_metadata then gives owner, group and mode), locked
 // for writing where the file system has locks (where it has none, the stage goes unlocked: see
 // remove_stale_stages). With `keep_name` it ends under its proven name and is noted in `pending`
@@ -40,10 +41,11 @@ NamedStage make_named_stage(int directory, mode_t mode, bool keep_name, PendingF
 bool name_unnamed_stage(int fd, int directory, NamedStage& stage, PendingFiles& pending);
 
 // Removes from `directory` each stage of this user's that no live run holds: an entry whose
-// name is its proven name (a plain file of this user's, with one link), that is none of
-// `spared` (the run's own template, tagline file, configuration and output), and that no run
-// holds locked. Where the file system has no locks, a stage is left until it is a day old.
-// Any other file is never touched.
+// name is its proven name (a plain file of this user's), or an empty draft of this user's named
+// like a stage and marked by the sticky bit (made_named_stage's, left by a run that died before
+// it named it), that is none of `spared` (the run's own template, tagline file, configuration
+// and output), and that no run holds locked. Where the file system has no locks, a stage is left
+// until it is a day old. Any other file is never touched.
 void remove_stale_stages(int directory, std::span<const FileIdentity> spared);
 
 }  // namespace luvic

@@ -99,12 +99,42 @@ const SweepCase kSweepCases[] = {
        return stage;
      },
      false},
-    // A second name makes it a file somebody keeps.
-    {"StageWithAnotherLinkStays",
-     [](const ScratchDirectory& d, auto&) {
+    // A stage's name beside another name of the same file (a run that died having just linked
+    // its stage in as the output): the stage's name goes, the file stays under the other, even
+    // where the file is the run's own output.
+    {"StageNameBesideAnotherLinkGoes",
+     [](const ScratchDirectory& d, auto& spared) {
        const fs::path stage = proven_stage(d);
        fs::create_hard_link(stage, d / "KEPT.TXT");
+       struct stat st {};
+       stat(stage.c_str(), &st);
+       spared.push_back(
+           {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true});
        return stage;
+     },
+     true},
+    // A draft a run died with before it had its proven name: empty, marked by the sticky bit.
+    {"DeadRunsMarkedDraftGoes",
+     [](const ScratchDirectory& d, auto&) {
+       const fs::path draft = d / ".luvic-draftdraft.tmp";
+       close(open(draft.c_str(), O_RDWR | O_CREAT | O_EXCL, 01600));
+       return draft;
+     },
+     true},
+    // Without the mark, or with bytes in it, it is a file of the user's.
+    {"EmptyFileNamedLikeAStageStays",
+     [](const ScratchDirectory& d, auto&) {
+       const fs::path file = d / ".luvic-draftdraft.tmp";
+       close(open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+       return file;
+     },
+     false},
+    {"MarkedFileWithBytesStays",
+     [](const ScratchDirectory& d, auto&) {
+       const fs::path file = d / ".luvic-draftdraft.tmp";
+       d.write(".luvic-draftdraft.tmp", "kept");
+       chmod(file.c_str(), 01600);
+       return file;
      },
      false},
     {"LinkNamedLikeAStageStays",
@@ -127,9 +157,14 @@ TEST_P(StaleStageSweep, RemovesOnlyADeadRunsStage) {
   const fs::path entry = GetParam().make(dir, spared);
   const int directory = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(directory, 0);
+  std::vector<fs::path> others;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
+    if (e.path() != entry) others.push_back(e.path());
+  }
   remove_stale_stages(directory, spared);
   close(directory);
   EXPECT_EQ(fs::exists(fs::symlink_status(entry)), !GetParam().removed);
+  for (const fs::path& other : others) EXPECT_TRUE(fs::exists(fs::symlink_status(other))) << other;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StaleStageSweep, testing::ValuesIn(kSweepCases),
