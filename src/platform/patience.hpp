@@ -1,5 +1,5 @@
 // How long the output's procedure waits for what other runs do meanwhile, for every side alike:
-// a name renamed over, a link changed while it was followed, a lock held.
+// a name renamed over or changed while it was followed, a lock held.
 #pragma once
 
 #include <chrono>
@@ -7,12 +7,9 @@
 
 namespace luvic {
 
-// A name looked up again when a link changed while it was followed (another run making the same
-// output through the same link), this many times at the most.
-inline constexpr int kLookups = 20;
-
-// A name that stands for a file being renamed over (another run's new output taking the name)
-// is looked at again until the rename is through: the old file stays in view, linkless, for as
+// A name that changed while it was looked at (a link another run changed while it was followed),
+// or that stands for a file being renamed over (another run's new output taking the name), is
+// looked at again until it holds still: the old file stays in view, linkless, for as
 // long as the file system's journal makes it (milliseconds while other runs sync), and on FUSE it
 // is missing for a moment to some calls. A second at the most.
 inline constexpr auto kRenamePatience = std::chrono::seconds(1);

@@ -331,7 +331,7 @@ std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
   return stored[match];
 }
 
-std::optional<std::string> FakeFileSystem::find_output(const std::string& name) const {
+std::optional<std::string> FakeFileSystem::find_output_entry(const std::string& name) const {
   std::vector<std::string> stored = names();
   std::size_t match = match_dos_name(name, stored, [](const std::string&) { return true; });
   if (match == std::string::npos) return std::nullopt;
@@ -399,7 +399,7 @@ void FakeFileSystem::rename_into(const std::string& stage, const std::string& na
   files_[name] = std::move(moved);
 }
 
-OutputTarget FakeFileSystem::examine(std::string_view name) {
+OutputTarget FakeFileSystem::find_output(std::string_view name) {
   OutputTarget target;
   if (name.empty()) {
     target.descriptor = 1;
@@ -417,7 +417,7 @@ OutputTarget FakeFileSystem::examine(std::string_view name) {
     facts.exists = facts.directory = true;  // a name ending in a separator is a directory
   } else if (files_.count(path)) {
     target.path = path;
-  } else if (std::optional<std::string> existing = find_output(path)) {
+  } else if (std::optional<std::string> existing = find_output_entry(path)) {
     target.path = *existing;
   } else {
     // A new file goes into an existing directory only, found as any name is, under the name

@@ -1,4 +1,4 @@
-// examine_output and predict_new_file.
+// find_output_target, the facts of the file it finds, and predict_new_file.
 #include "platform/posix/output_target.hpp"
 
 #include <fcntl.h>
@@ -79,7 +79,6 @@ int stat_name(int directory, const char* name, struct stat& st) {
   return result;
 }
 
-// `path` is the name that led to it; empty for standard output itself.
 // Whether the system refuses this user to open, as "> file" does, a regular file or FIFO that
 // another user planted in a shared sticky directory (fs.protected_regular, fs.protected_fifos):
 // the run lets the system judge that open, and the check says what it will judge.
@@ -99,6 +98,7 @@ bool kernel_protects_planted(const struct stat& directory, const struct stat& fi
          (level >= '2' && (directory.st_mode & S_IWGRP));
 }
 
+// `path` is the name that led to it; empty for standard output itself.
 OutputTarget descriptor_target(int fd, const std::string& path) {
   OutputTarget target;
   target.path = path;
@@ -139,7 +139,7 @@ FileError directory_flags_refuse(int directory) {
   return {};
 }
 
-OutputTarget examine_output(const std::string& dos_name) {
+OutputTarget find_output_target(const std::string& dos_name) {
   if (dos_name.empty()) return descriptor_target(STDOUT_FILENO, "");
   OutputTarget target;
   OutputFacts& facts = target.facts;
@@ -205,27 +205,51 @@ OutputTarget examine_output(const std::string& dos_name) {
     return target;
   }
   if (!facts.exists) return target;
-
   target.stamp = stamp_of(st);
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
-  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) facts.writable = error_from_errno(errno);
   facts.links = static_cast<unsigned long>(st.st_nlink);
-  const uid_t me = geteuid();
-  facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
-  if (facts.regular) {
-    facts.attributes_kept = attributes_copyable(path_through_directory(target, name));
-    const FileFlags flags = file_flags(dir, name.c_str());
-    if (flags.immutable) facts.unchangeable = {FileErrorKind::refused, "The file is immutable"};
-    if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
-  }
-  struct stat holder;
-  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX)) {
-    if (me != 0 && me != st.st_uid && me != holder.st_uid) facts.sticky_refuses = true;
-    if (kernel_protects_planted(holder, st, me)) facts.writable = error_from_errno(EACCES);
-  }
   return target;
+}
+
+FileError may_write(const OutputTarget& target) {
+  const int dir = directory_fd(target);
+  const std::string name = entry_name(target);
+  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) return error_from_errno(errno);
+  // In a shared sticky directory the system refuses this user to open, as "> file" does, a
+  // regular file or FIFO that another user planted: the check says what the open will judge.
+  struct stat holder;
+  struct stat st;
+  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+      stat_name(dir, name.c_str(), st) == 0 && kernel_protects_planted(holder, st, geteuid())) {
+    return error_from_errno(EACCES);
+  }
+  return {};
+}
+
+bool owner_keepable(const OutputTarget& target) {
+  const uid_t me = geteuid();
+  return me == 0 ||
+         (target.stamp.owner == me && in_own_groups(static_cast<gid_t>(target.stamp.group)));
+}
+
+bool sticky_refuses(const OutputTarget& target) {
+  const uid_t me = geteuid();
+  struct stat holder;
+  return me != 0 && me != target.stamp.owner && fstat(directory_fd(target), &holder) == 0 &&
+         (holder.st_mode & S_ISVTX) && me != holder.st_uid;
+}
+
+bool attributes_keepable(const OutputTarget& target) {
+  return attributes_copyable(path_through_directory(target, entry_name(target)));
+}
+
+FileError unchangeable(const OutputTarget& target) {
+  const FileFlags flags = file_flags(directory_fd(target), entry_name(target).c_str());
+  if (flags.append_only) return {FileErrorKind::refused, "The file is append-only"};
+  if (flags.immutable) return {FileErrorKind::refused, "The file is immutable"};
+  return {};
 }
 
 FileError predict_new_file(const OutputTarget& target) {

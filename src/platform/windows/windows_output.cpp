@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/patience.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/output_target.hpp"
@@ -17,14 +18,17 @@ namespace luvic {
 
 namespace {
 
-// How long an output written in place waits for another run's lock.
-constexpr auto kLockPatience = std::chrono::seconds(10);
-
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 }  // namespace
 
-OutputTarget WindowsOutputSystem::examine(std::string_view name) { return examine_output(name); }
+OutputTarget WindowsOutputSystem::find_output(std::string_view name) {
+  return find_output_target(name);
+}
+
+FileError WindowsOutputSystem::may_write(const OutputTarget& target) {
+  return luvic::may_write(target);
+}
 
 FileError WindowsOutputSystem::predict_new_file(const OutputTarget& target) {
   if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};
