@@ -327,8 +327,7 @@ FileError PosixOutputSystem::make_file(const OutputTarget& target) {
   struct stat st;
   if (fstat(fd, &st) == 0) made_ = stamp_of(st).identity;
   ::close(fd);
-  made_entry_ = entry_name(target);
-  set_pending_made_file(made_entry_.c_str(), directory_fd(target));
+  set_pending_made_file(entry_name(target).c_str(), directory_fd(target));
   return {};
 }
 

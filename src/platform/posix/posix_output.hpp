@@ -29,8 +29,7 @@ class PosixOutputSystem final : public OutputSystem {
   std::unique_ptr<InterruptHold> hold_interrupts() override;
 
  private:
-  FileIdentity made_;       // the file make_file made, while it may be removed again
-  std::string made_entry_;  // its entry in the target's directory, named to the interrupt handler
+  FileIdentity made_;  // the file make_file made, while it may be removed again
 };
 
 }  // namespace luvic

@@ -16,7 +16,7 @@ struct NamedStage {
   FileError error;
 };
 
-// A new file ".luvic-XXXXXXXXXX.tmp" in the open `directory` (`name` its entry there), created
+// A new file ".luvic-XXXXXXXXXX.tmp" in the open `directory` (its `name` an entry there), created
 // with `mode`, locked for as long as it is open, and named to the interrupt handler so that an
 // interrupt removes it.
 NamedStage make_named_stage(int directory, mode_t mode);
