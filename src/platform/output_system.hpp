@@ -62,7 +62,7 @@ class SystemFile {
   [[nodiscard]] virtual FileError set_length(std::uint64_t bytes) = 0;
   // The file's data, size and metadata (mode, owner, attributes) on the disk, as fsync does.
   [[nodiscard]] virtual FileError sync() = 0;
-  // What the file is now, as examine_output would stamp it.
+  // What the file is now, as find_output would stamp it.
   [[nodiscard]] virtual FileStamp stamp() = 0;
   // Whether the file is a terminal, however it was opened.
   virtual bool is_terminal() { return false; }
@@ -114,9 +114,21 @@ class OutputSystem {
   OutputSystem& operator=(const OutputSystem&) = delete;
   virtual ~OutputSystem() = default;
 
-  // Finds the output's file by the DOS rules and gathers every fact but new_file; the empty name
-  // is standard output (a descriptor of the process's own).
-  virtual OutputTarget examine(std::string_view name) = 0;
+  // Finds the output's file by the DOS rules, with what one look at it tells: its paths, its
+  // stamp and facts.exists, directory, regular, write_bits and links; the empty name is standard
+  // output (a descriptor of the process's own). facts.lookup says why the name leads nowhere, of
+  // kind `moved` when it changed while it was looked at (it is looked at again).
+  virtual OutputTarget find_output(std::string_view name) = 0;
+  // What only the side can tell of the file find_output found (one that exists and is no
+  // descriptor of the process's own): why this process may not write it (none: it may; `moved`:
+  // it changed meanwhile), whether a new file could keep its owner and group, whether its
+  // directory would refuse to let it be replaced (sticky); for a regular file also whether a new
+  // file could keep its extended attributes, and why it may not be changed at all.
+  virtual FileError may_write(const OutputTarget&) { return {}; }
+  virtual bool owner_keepable(const OutputTarget&) { return true; }
+  virtual bool sticky_refuses(const OutputTarget&) { return false; }
+  virtual bool attributes_keepable(const OutputTarget&) { return true; }
+  virtual FileError unchangeable(const OutputTarget&) { return {}; }
   // Whether a new file could be made in the target's directory, asked without making one.
   virtual FileError predict_new_file(const OutputTarget& target) = 0;
   // Makes the file a dangling link names, through the link as the system allows it; the made

@@ -7,12 +7,10 @@
 
 namespace luvic::patience {
 
-// How often an output's name is looked up again when a link changed while it was followed
-// (another run making the same output through the same link).
-inline constexpr int kLookups = 20;
-// How long a name that stands for a file being renamed over (another run's new output taking the
-// name) is looked at again until the rename is through: the old file stays in view, linkless, for
-// as long as the file system's journal makes it (milliseconds while other runs sync), and on FUSE
+// How long a name that changed while it was looked at (a link another run changed while it was
+// followed), or that stands for a file being renamed over (another run's new output taking the
+// name), is looked at again until it holds still: the old file stays in view, linkless, for as
+// long as the file system's journal makes it (milliseconds while other runs sync), and on FUSE
 // it is missing for a moment to some calls.
 inline constexpr auto kRenameThrough = std::chrono::seconds(1);
 // How long a file missing for a moment is looked for again (Windows, where Wine removes the old

@@ -17,14 +17,31 @@ FileError changed() {
   return {FileErrorKind::other, "The file was changed by another program meanwhile"};
 }
 
+// The output's facts, gathered one way on every side: the name found, then what the side tells
+// of the file there. A name that changed while it was looked at (another run making the same
+// output) is looked at again until it holds still, a while at the most.
 OutputTarget examine(OutputSystem& system, std::string_view name) {
-  OutputTarget target = system.examine(name);
-  for (int tries = 1;
-       target.facts.lookup.kind == FileErrorKind::moved && tries < patience::kLookups; ++tries) {
-    target = system.examine(name);
+  OutputTarget target;
+  const bool settled = patience::look_until_settled([&] {
+    target = system.find_output(name);
+    OutputFacts& facts = target.facts;
+    if (facts.lookup.kind == FileErrorKind::moved) return false;
+    if (facts.lookup.failed() || !facts.exists || target.descriptor >= 0) return true;
+    facts.writable = system.may_write(target);
+    if (facts.writable.kind == FileErrorKind::moved) return false;
+    facts.owner_kept = system.owner_keepable(target);
+    facts.sticky_refuses = system.sticky_refuses(target);
+    if (facts.regular) {
+      facts.attributes_kept = system.attributes_keepable(target);
+      facts.unchangeable = system.unchangeable(target);
+    }
+    return true;
+  });
+  if (!settled) {
+    FileError& still = target.facts.writable.kind == FileErrorKind::moved ? target.facts.writable
+                                                                          : target.facts.lookup;
+    still.kind = FileErrorKind::other;
   }
-  if (target.facts.lookup.kind == FileErrorKind::moved)
-    target.facts.lookup.kind = FileErrorKind::other;
   return target;
 }
 

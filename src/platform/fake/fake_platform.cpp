@@ -528,7 +528,7 @@ std::optional<std::string> FakeFileSystem::find(const std::string& name) const {
   return stored[match];
 }
 
-std::optional<std::string> FakeFileSystem::find_output(const std::string& name) const {
+std::optional<std::string> FakeFileSystem::find_output_entry(const std::string& name) const {
   std::vector<std::string> stored = names();
   std::size_t match = match_dos_name(name, stored, [](const std::string&) { return true; });
   if (match == std::string::npos) return std::nullopt;
@@ -576,7 +576,7 @@ Opened<RecordFile> FakeFileSystem::open_records(std::string_view name) {
   return std::make_unique<FakeRecordFile>(*this, *found, std::move(file));
 }
 
-OutputTarget FakeFileSystem::examine(std::string_view name) {
+OutputTarget FakeFileSystem::find_output(std::string_view name) {
   OutputTarget target;
   if (name.empty()) {
     target.descriptor = 1;
@@ -594,7 +594,7 @@ OutputTarget FakeFileSystem::examine(std::string_view name) {
     facts.exists = facts.directory = true;  // a name ending in a separator is a directory
   } else if (files_.count(path)) {
     target.path = path;
-  } else if (std::optional<std::string> existing = find_output(path)) {
+  } else if (std::optional<std::string> existing = find_output_entry(path)) {
     target.path = *existing;
   } else {
     // A new file goes into an existing directory only, found as any name is, under the name

@@ -156,7 +156,7 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   OutputPlan plan_output(std::string_view name) override;
 
   // The output's primitives, kept in memory.
-  OutputTarget examine(std::string_view name) override;
+  OutputTarget find_output(std::string_view name) override;
   FileError predict_new_file(const OutputTarget& target) override;
   FileError make_file(const OutputTarget& target) override;
   void unmake_file(const OutputTarget& target) override;
@@ -207,7 +207,7 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   // The stored name `name` stands for under the DOS rules, or nothing.
   std::optional<std::string> find(const std::string& name) const;
   // The stored entry an output's name stands for, a directory too, or nothing.
-  std::optional<std::string> find_output(const std::string& name) const;
+  std::optional<std::string> find_output_entry(const std::string& name) const;
   // The stored spelling of a directory: one added as such, or the folder of a stored file.
   std::optional<std::string> find_directory(const std::string& directory) const;
   // Removes the stages a run that died left in `directory` (one no live stage holds).

@@ -1,4 +1,4 @@
-// examine_output and predict_new_file.
+// find_output_target, the facts of the file it finds, and predict_new_file.
 #include "platform/posix/output_target.hpp"
 
 #include <fcntl.h>
@@ -86,7 +86,6 @@ int stat_name(int directory, const char* name, struct stat& st) {
   return result;
 }
 
-// `path` is the name that led to it; empty for standard output itself.
 // Whether the system refuses this user to open, as "> file" does, a regular file or FIFO that
 // another user planted in a shared sticky directory (fs.protected_regular, fs.protected_fifos):
 // the run lets the system judge that open, and the check says what it will judge.
@@ -106,6 +105,7 @@ bool kernel_protects_planted(const struct stat& directory, const struct stat& fi
          (level >= '2' && (directory.st_mode & S_IWGRP));
 }
 
+// `path` is the name that led to it; empty for standard output itself.
 OutputTarget descriptor_target(int fd, const std::string& path) {
   OutputTarget target;
   target.path = path;
@@ -148,93 +148,139 @@ FileError directory_flags_refuse(int directory, bool links_new) {
   return {};
 }
 
-OutputTarget examine_output(const std::string& dos_name) {
+namespace {
+
+// A file gone from where the name led a moment ago: the name changed meanwhile, to be looked at
+// again. Any other error is the system's answer.
+FileError gone_or(int error_number) {
+  FileError error = error_from_errno(error_number == ENOENT ? EAGAIN : error_number);
+  if (error_number == ENOENT) error.kind = FileErrorKind::moved;
+  return error;
+}
+
+// The file the name `found` leads to, followed as the system follows it for this user: the
+// target's path, and `st` with facts.exists where there is a file. False, with facts.lookup,
+// when it leads nowhere.
+bool follow(const std::string& found, OutputTarget& target, struct stat& st) {
+  target.named = found;
+  target.path = found;
+  struct stat entry;
+  if (lstat(found.c_str(), &entry) != 0) return true;  // a new name
+  // stat follows a link as the system does for this user: a link planted in a shared sticky
+  // directory is refused here (fs.protected_symlinks) as it would be at the open.
+  if (stat_name(AT_FDCWD, found.c_str(), st) != 0) {
+    if (errno == ENOENT && S_ISLNK(entry.st_mode)) {
+      target.dangling_link = true;
+      target.path = link_target(found);
+      return true;
+    }
+    target.facts.lookup = error_from_errno(errno);
+    return false;
+  }
+  target.facts.exists = true;
+  // A link to a regular file is replaced at the file's own name; a device or a FIFO is written
+  // through the link itself.
+  if (S_ISLNK(entry.st_mode) && S_ISREG(st.st_mode)) {
+    char* real = realpath(found.c_str(), nullptr);
+    if (real == nullptr) {
+      target.facts.lookup = gone_or(errno);
+      return false;
+    }
+    target.path = real;
+    std::free(real);
+  }
+  return true;
+}
+
+// Opens the target's directory as its hold, which must hold what the name led to (`st`, where
+// facts.exists): a directory of the path, or a link, may have been changed since the name was
+// followed. False, with facts.lookup, when it cannot be opened or does not.
+bool hold_directory(OutputTarget& target, const struct stat& st) {
+  std::shared_ptr<const OutputDirectory> directory = open_output_directory(target.directory);
+  if (!directory) {
+    target.facts.lookup = error_from_errno(errno);
+    return false;
+  }
+  target.hold = directory;
+  struct stat here;
+  if (stat_name(directory->fd(), entry_name(target).c_str(), here) != 0) {
+    if (!target.facts.exists && errno == ENOENT) return true;
+    target.facts.lookup = gone_or(errno);
+    return false;
+  }
+  if (!target.facts.exists || here.st_dev != st.st_dev || here.st_ino != st.st_ino) {
+    target.facts.lookup = {FileErrorKind::moved, "The name was changed meanwhile"};
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+OutputTarget find_output_target(const std::string& dos_name) {
   if (dos_name.empty()) return descriptor_target(STDOUT_FILENO, "");
   OutputTarget target;
-  OutputFacts& facts = target.facts;
   FoundPath found = find_for_creating(dos_name);
   if (found.error.failed()) {
-    facts.lookup = found.error;
+    target.facts.lookup = found.error;
     target.shown = absolute_path(dos_name);
     return target;
   }
   if (const int fd = own_descriptor(found.path); fd >= 0) return descriptor_target(fd, found.path);
-  target.named = found.path;
-  target.path = found.path;
-  struct stat entry;
   struct stat st {};
-  if (lstat(found.path.c_str(), &entry) == 0) {
-    // stat follows a link as the system does for this user: a link planted in a shared sticky
-    // directory is refused here (fs.protected_symlinks) as it would be at the open.
-    if (stat_name(AT_FDCWD, found.path.c_str(), st) == 0) {
-      facts.exists = true;
-      // A link to a regular file is replaced at the file's own name; a device or a FIFO is
-      // written through the link itself.
-      if (S_ISLNK(entry.st_mode) && S_ISREG(st.st_mode)) {
-        char* real = realpath(found.path.c_str(), nullptr);
-        if (real == nullptr) {
-          facts.lookup = error_from_errno(errno == ENOENT ? EAGAIN : errno);
-          if (errno == ENOENT) facts.lookup.kind = FileErrorKind::moved;
-          target.shown = absolute_path(found.path);
-          return target;
-        }
-        target.path = real;
-        std::free(real);
-      }
-    } else if (errno == ENOENT && S_ISLNK(entry.st_mode)) {
-      target.dangling_link = true;
-      target.path = link_target(found.path);
-    } else {
-      facts.lookup = error_from_errno(errno);
-      target.shown = absolute_path(found.path);
-      return target;
-    }
+  if (!follow(found.path, target, st)) {
+    target.shown = absolute_path(found.path);
+    return target;
   }
   target.directory = directory_of(target.path);
   target.shown = absolute_path(target.path);
-  std::shared_ptr<const OutputDirectory> directory = open_output_directory(target.directory);
-  if (!directory) {
-    facts.lookup = error_from_errno(errno);
-    return target;
-  }
-  target.hold = directory;
-  const int dir = directory->fd();
-  const std::string name = entry_name(target);
-  // The directory opened must hold what the name led to: a directory of the path, or a link,
-  // may have been changed since the name was followed.
-  struct stat here;
-  if (stat_name(dir, name.c_str(), here) == 0) {
-    if (!facts.exists || here.st_dev != st.st_dev || here.st_ino != st.st_ino) {
-      facts.lookup = {FileErrorKind::moved, "The name was changed meanwhile"};
-      return target;
-    }
-  } else if (facts.exists || errno != ENOENT) {
-    facts.lookup = error_from_errno(errno == ENOENT ? EAGAIN : errno);
-    if (errno == ENOENT) facts.lookup.kind = FileErrorKind::moved;
-    return target;
-  }
-  if (!facts.exists) return target;
-
+  if (!hold_directory(target, st) || !target.facts.exists) return target;
+  OutputFacts& facts = target.facts;
   target.stamp = stamp_of(st);
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
-  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) facts.writable = error_from_errno(errno);
   facts.links = static_cast<unsigned long>(st.st_nlink);
-  const uid_t me = geteuid();
-  facts.owner_kept = me == 0 || (st.st_uid == me && in_own_groups(st.st_gid));
-  if (facts.regular) {
-    facts.attributes_kept = attributes_copyable(path_through_directory(target, name));
-    const FileFlags flags = file_flags(dir, name.c_str());
-    if (flags.immutable) facts.unchangeable = {FileErrorKind::refused, "The file is immutable"};
-    if (flags.append_only) facts.unchangeable = {FileErrorKind::refused, "The file is append-only"};
-  }
-  struct stat holder;
-  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX)) {
-    if (me != 0 && me != st.st_uid && me != holder.st_uid) facts.sticky_refuses = true;
-    if (kernel_protects_planted(holder, st, me)) facts.writable = error_from_errno(EACCES);
-  }
   return target;
+}
+
+FileError may_write(const OutputTarget& target) {
+  const int dir = directory_fd(target);
+  const std::string name = entry_name(target);
+  if (faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0) return error_from_errno(errno);
+  // In a shared sticky directory the system refuses this user to open, as "> file" does, a
+  // regular file or FIFO that another user planted: the check says what the open will judge.
+  struct stat holder;
+  struct stat st;
+  if (fstat(dir, &holder) == 0 && (holder.st_mode & S_ISVTX) &&
+      stat_name(dir, name.c_str(), st) == 0 && kernel_protects_planted(holder, st, geteuid())) {
+    return error_from_errno(EACCES);
+  }
+  return {};
+}
+
+bool owner_keepable(const OutputTarget& target) {
+  const uid_t me = geteuid();
+  return me == 0 ||
+         (target.stamp.owner == me && in_own_groups(static_cast<gid_t>(target.stamp.group)));
+}
+
+bool sticky_refuses(const OutputTarget& target) {
+  const uid_t me = geteuid();
+  struct stat holder;
+  return me != 0 && me != target.stamp.owner && fstat(directory_fd(target), &holder) == 0 &&
+         (holder.st_mode & S_ISVTX) && me != holder.st_uid;
+}
+
+bool attributes_keepable(const OutputTarget& target) {
+  return attributes_copyable(path_through_directory(target, entry_name(target)));
+}
+
+FileError unchangeable(const OutputTarget& target) {
+  const FileFlags flags = file_flags(directory_fd(target), entry_name(target).c_str());
+  if (flags.append_only) return {FileErrorKind::refused, "The file is append-only"};
+  if (flags.immutable) return {FileErrorKind::refused, "The file is immutable"};
+  return {};
 }
 
 FileError predict_new_file(const OutputTarget& target, bool links_new) {

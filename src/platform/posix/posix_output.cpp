@@ -426,8 +426,28 @@ std::string temporary_directory() {
 
 }  // namespace
 
-OutputTarget PosixOutputSystem::examine(std::string_view name) {
-  return examine_output(name.empty() ? std::string() : dos_path(name));
+OutputTarget PosixOutputSystem::find_output(std::string_view name) {
+  return find_output_target(name.empty() ? std::string() : dos_path(name));
+}
+
+FileError PosixOutputSystem::may_write(const OutputTarget& target) {
+  return luvic::may_write(target);
+}
+
+bool PosixOutputSystem::owner_keepable(const OutputTarget& target) {
+  return luvic::owner_keepable(target);
+}
+
+bool PosixOutputSystem::sticky_refuses(const OutputTarget& target) {
+  return luvic::sticky_refuses(target);
+}
+
+bool PosixOutputSystem::attributes_keepable(const OutputTarget& target) {
+  return luvic::attributes_keepable(target);
+}
+
+FileError PosixOutputSystem::unchangeable(const OutputTarget& target) {
+  return luvic::unchangeable(target);
 }
 
 FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {

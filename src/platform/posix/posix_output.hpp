@@ -13,7 +13,12 @@ namespace luvic {
 
 class PosixOutputSystem final : public OutputSystem {
  public:
-  OutputTarget examine(std::string_view name) override;
+  OutputTarget find_output(std::string_view name) override;
+  FileError may_write(const OutputTarget& target) override;
+  bool owner_keepable(const OutputTarget& target) override;
+  bool sticky_refuses(const OutputTarget& target) override;
+  bool attributes_keepable(const OutputTarget& target) override;
+  FileError unchangeable(const OutputTarget& target) override;
   FileError predict_new_file(const OutputTarget& target) override;
   FileError make_file(const OutputTarget& target) override;
   void unmake_file(const OutputTarget& target) override;

@@ -1,10 +1,7 @@
-// examine_output, predict_new_file and the stamps of files.
+// find_output_target, may_write, predict_new_file and the stamps of files.
 #include "platform/windows/output_target.hpp"
 
 #include <aclapi.h>
-
-#include <chrono>
-#include <thread>
 
 #include "platform/patience.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -152,20 +149,19 @@ FileStamp stamp_of(HANDLE file) {
 
 FileStamp stamp_of_path(const std::wstring& path) {
   // A file missing for a moment may be another run's new one taking the name (Wine removes the
-  // old file first): looked for again, for a while.
-  const auto deadline = std::chrono::steady_clock::now() + patience::kMomentMissing;
-  for (;;) {
+  // old file first): looked for again until the rename is through.
+  FileStamp stamp;
+  patience::look_until_settled([&] {
     OwnedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
                                  nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file) return stamp_of(file.get());
-    if (GetLastError() != ERROR_FILE_NOT_FOUND || std::chrono::steady_clock::now() >= deadline) {
-      return {};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    if (file) stamp = stamp_of(file.get());
+    return file || GetLastError() != ERROR_FILE_NOT_FOUND;
+  });
+  return stamp;
 }
 
-static OutputTarget examine_once(std::string_view name) {
+OutputTarget find_output_target(std::string_view name) {
+  if (name.empty()) return standard_output_target();
   const std::wstring path = wide_path(name);
   const std::wstring directory = directory_of(path);
   OutputTarget target;
@@ -212,34 +208,25 @@ static OutputTarget examine_once(std::string_view name) {
       !followed.empty() && is_link_elsewhere(followed, spelled, directory)) {
     set_paths(target, followed, directory_of(followed));
   }
-  const std::wstring written = wide_target_path(target.path);
   target.stamp = stamp_of(file.get());
   facts.links = static_cast<unsigned long>(target.stamp.links > 0 ? target.stamp.links : 1);
-  if (facts.write_bits) {
-    // Opening for writing changes nothing, and tells what the file's permissions and its volume
-    // say. Another program holding the file is no answer yet: the commit waits for it.
-    OwnedHandle writer(
-        CreateFileW(written.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    const DWORD error = writer ? ERROR_SUCCESS : GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) {
-      facts.lookup = {FileErrorKind::moved, "The file was replaced meanwhile"};
-    } else if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
-      facts.writable = error_from_code(error);
-    }
-  }
   return target;
 }
 
-OutputTarget examine_output(std::string_view name) {
-  if (name.empty()) return standard_output_target();
-  const auto deadline = std::chrono::steady_clock::now() + patience::kMomentMissing;
-  OutputTarget target = examine_once(name);
-  while (target.facts.lookup.kind == FileErrorKind::moved &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    target = examine_once(name);
+FileError may_write(const OutputTarget& target) {
+  // A device, a folder or a read-only file is judged by what find_output_target saw.
+  if (!target.stamp.identity.known || target.facts.directory || !target.facts.write_bits) {
+    return {};
   }
-  return target;
+  // Opening for writing changes nothing, and tells what the file's permissions and its volume
+  // say. Another program holding the file is no answer yet: the commit waits for it.
+  OwnedHandle writer(CreateFileW(wide_target_path(target.path).c_str(), GENERIC_WRITE, kShareAll,
+                                 nullptr, OPEN_EXISTING, 0, nullptr));
+  const DWORD error = writer ? ERROR_SUCCESS : GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND)
+    return {FileErrorKind::moved, "The file was replaced meanwhile"};
+  if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) return error_from_code(error);
+  return {};
 }
 
 FileError predict_new_file(const std::wstring& directory) {

@@ -1,4 +1,4 @@
-// examine_output: what Windows says about an output's name, for decide_output.
+// find_output_target: what Windows says about an output's name, for decide_output.
 #pragma once
 
 #include <windows.h>
@@ -10,10 +10,15 @@
 
 namespace luvic {
 
-// Finds the output `name` (code page 437 bytes; empty: standard output) and gathers every fact
-// but new_file. The target's paths are UTF-8; a device (NUL, CON, COM1, a pipe) is not regular:
-// it is written directly. Windows finds the folders and the file ignoring case itself.
-OutputTarget examine_output(std::string_view name);
+// Finds the output `name` (code page 437 bytes; empty: standard output), with what one look at
+// it tells (as OutputSystem::find_output). The target's paths are UTF-8; a device (NUL, CON,
+// COM1, a pipe) is not regular: it is written directly. Windows finds the folders and the file
+// ignoring case itself.
+OutputTarget find_output_target(std::string_view name);
+
+// Why this process may not write the file a target found (as OutputSystem::may_write): asked by
+// opening it for writing, which changes nothing.
+FileError may_write(const OutputTarget& target);
 
 // Whether a new file could be made in `directory`, asked without making one (for a check): the
 // folder must be there and its volume writable.

@@ -25,7 +25,13 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 
 }  // namespace
 
-OutputTarget WindowsOutputSystem::examine(std::string_view name) { return examine_output(name); }
+OutputTarget WindowsOutputSystem::find_output(std::string_view name) {
+  return find_output_target(name);
+}
+
+FileError WindowsOutputSystem::may_write(const OutputTarget& target) {
+  return luvic::may_write(target);
+}
 
 FileError WindowsOutputSystem::predict_new_file(const OutputTarget& target) {
   if (target.descriptor >= 0 || (!target.facts.regular && target.facts.exists)) return {};

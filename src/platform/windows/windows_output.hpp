@@ -7,7 +7,8 @@ namespace luvic {
 
 class WindowsOutputSystem final : public OutputSystem {
  public:
-  OutputTarget examine(std::string_view name) override;
+  OutputTarget find_output(std::string_view name) override;
+  FileError may_write(const OutputTarget& target) override;
   FileError predict_new_file(const OutputTarget& target) override;
   FileError make_file(const OutputTarget& target) override;
   void unmake_file(const OutputTarget& target) override;

@@ -1,6 +1,7 @@
 // The real program, with the system's calls made to fail by strace's fault injection: whichever
 // call of putting the output in place fails, the run is the I/O error and the old output stays
 // whole (or, once the name is given, the new one), with nothing left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,39 @@ TEST_P(AttributesMissingForAMoment, AreLookedAtAgainAndTheOutputReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AttributesMissingForAMoment, testing::ValuesIn(kMomentaryCases),
                          test_support::CaseName());
+
+// Where the system cannot tell the links of /proc that lead to open files (no openat2: an older
+// kernel says ENOSYS, a container's filter EPERM), a name spelt another way still leads to the
+// run's own standard output: the log it appends to keeps its lines.
+class NoOpenat2 : public testing::TestWithParam<const char*> {};
+
+TEST_P(NoOpenat2, OwnDescriptorIsStillKnown) {
+  const std::string strace = strace_program();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  ScratchDirectory dir = prepared();
+  dir.write("LOG.TXT", "earlier\r\n");
+  const std::string log = (dir / "LOG.TXT").string();
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",
+                       "-qq",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       std::string("inject=openat2:error=") + GetParam(),
+                       luvic_program(),
+                       "-O:/dev/fd/./1"};
+  options.in_child = [log] { dup2(open(log.c_str(), O_WRONLY | O_APPEND), STDOUT_FILENO); };
+  ProcessResult run = run_process(strace, options);
+  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + std::string(kExpanded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, NoOpenat2, testing::Values("ENOSYS", "EPERM"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace luvic::e2e

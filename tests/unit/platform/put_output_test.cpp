@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "platform/fake/fake_platform.hpp"
+#include "platform/patience.hpp"
 #include "support/case_name.hpp"
 
 namespace luvic {
@@ -179,11 +181,72 @@ TEST_P(PutOutputNotPutBack, ReasonSaysWhatTheOutputMayHoldAndWhereTheOldTextIs) 
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].starts_with("/tmp/TSTLUVIC.TXT.")) << kept[0];
   EXPECT_NE(error.reason.find(kept[0]), std::string::npos) << error.reason;
-  if (c.kept_whole) EXPECT_EQ(files.file(kept[0]), kOld);
+  if (c.kept_whole) {
+    EXPECT_EQ(files.file(kept[0]), kOld);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PutOutputNotPutBack, testing::ValuesIn(kNotPutBackCases),
                          test_support::CaseName());
+
+// The fake's primitives, but the output's name changes while it is looked at (another run makes
+// the same output) for the first `changes` looks, or for ever (-1).
+class ChangingName final : public OutputSystem {
+ public:
+  ChangingName(FakeFileSystem& files, int changes) : files_(files), changes_(changes) {}
+  int looks = 0;
+
+  OutputTarget find_output(std::string_view name) override {
+    ++looks;
+    OutputTarget target = files_.find_output(name);
+    if (changes_ < 0 || looks <= changes_) {
+      target.facts.lookup = {FileErrorKind::moved, "The link was changed meanwhile"};
+    }
+    return target;
+  }
+  FileError predict_new_file(const OutputTarget& t) override { return files_.predict_new_file(t); }
+  FileError make_file(const OutputTarget& t) override { return files_.make_file(t); }
+  void unmake_file(const OutputTarget& t) override { files_.unmake_file(t); }
+  void keep_made_file() override { files_.keep_made_file(); }
+  Opened<Stage> make_stage(const OutputTarget& t, StagePlace p) override {
+    return files_.make_stage(t, p);
+  }
+  Opened<SystemFile> make_kept_file(const OutputTarget& t, std::string& where) override {
+    return files_.make_kept_file(t, where);
+  }
+  Opened<SystemFile> open_target(const OutputTarget& t) override { return files_.open_target(t); }
+  FileError lock(SystemFile& file) override { return files_.lock(file); }
+  FileStamp stamp_now(const OutputTarget& t) override { return files_.stamp_now(t); }
+  FileError sync_directory(const OutputTarget& t) override { return files_.sync_directory(t); }
+  std::unique_ptr<InterruptHold> hold_interrupts() override { return files_.hold_interrupts(); }
+
+ private:
+  FakeFileSystem& files_;
+  int changes_;
+};
+
+// A name that changed while it was looked at is looked at again until it holds still; one that
+// never does is an error within a while, never taken for what the last look saw.
+TEST(PutOutput, NameThatChangesIsLookedAtAgainAWhileAtTheMost) {
+  FakeFileSystem files;
+  files.add_file("TSTLUVIC.TXT", kOld);
+  ChangingName settling(files, 3);
+  Opened<OutputFile> output = create_output_file(settling, "TSTLUVIC.TXT", {});
+  ASSERT_TRUE(output) << output.error.reason;
+  ASSERT_TRUE(output->write(kNew));
+  EXPECT_TRUE(output->commit());
+  EXPECT_EQ(files.file("TSTLUVIC.TXT"), kNew);
+  EXPECT_EQ(settling.looks, 4);
+
+  ChangingName restless(files, -1);
+  const auto start = std::chrono::steady_clock::now();
+  OutputPlan plan = plan_output_file(restless, "TSTLUVIC.TXT");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, patience::kRenameThrough * 2);
+  EXPECT_EQ(plan.way, OutputWay::refuse);
+  EXPECT_EQ(plan.error.kind, FileErrorKind::other);
+  EXPECT_EQ(plan.error.reason, "The link was changed meanwhile");
+  EXPECT_GT(restless.looks, 1);
+}
 
 TEST(PutOutput, TerminalSeesControlBytesAsTheScreenShowsThem) {
   EXPECT_EQ(shown_on_terminal("a\x1b]0;title\x07z\r\n\x7f"),

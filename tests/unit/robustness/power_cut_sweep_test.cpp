@@ -165,7 +165,9 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
       if (through) files.crash(crash);
 
       for (const auto& [name, bytes] : kInputs) {
-        if (name != c.output) EXPECT_EQ(files.file(name), bytes) << name;
+        if (name != c.output) {
+          EXPECT_EQ(files.file(name), bytes) << name;
+        }
       }
       const std::optional<std::string> text = files.file(c.output);
       if (through) {
@@ -191,15 +193,21 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
       EXPECT_EQ(files.mode_of(c.output), c.mode);
       EXPECT_EQ(files.names(), names_after) << "something was left behind, or lost";
       for (const auto& [name, bytes] : kInputs) {
-        if (name != c.output) EXPECT_EQ(files.file(name), bytes) << name;
+        if (name != c.output) {
+          EXPECT_EQ(files.file(name), bytes) << name;
+        }
       }
       for (const char* other : c.same_file) EXPECT_EQ(files.file(other), new_text) << other;
     }
   }
   // Writing in place is torn by a crash that keeps unsynced writes: the sweep must see it.
-  if (c.in_place) EXPECT_GT(torn, 0);
+  if (c.in_place) {
+    EXPECT_GT(torn, 0);
+  }
   // Once mended, the fault is no longer said here.
-  if (c.leaves_empty) EXPECT_GT(empty, 0) << c.leaves_empty;
+  if (c.leaves_empty) {
+    EXPECT_GT(empty, 0) << c.leaves_empty;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PowerCutSweep, testing::ValuesIn(kCases), test_support::CaseName());
