@@ -131,11 +131,6 @@ class OutputSystem {
   virtual FileError unchangeable(const OutputTarget&) { return {}; }
   // Whether a new file could be made in the target's directory, asked without making one.
   virtual FileError predict_new_file(const OutputTarget& target) = 0;
-  // Makes the file a dangling link names, through the link as the system allows it; the made
-  // file is removed again by unmake_file (and by an interrupt) until keep_made_file.
-  virtual FileError make_file(const OutputTarget& target) = 0;
-  virtual void unmake_file(const OutputTarget& target) = 0;
-  virtual void keep_made_file() = 0;
   virtual Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) = 0;
   // A new file under a lasting name of its own in the system's temporary directory (never one a
   // stage's clean-up takes for a stage), for the old text of an output written in place that

@@ -66,27 +66,6 @@ FileError unconfirmed(const FileError& error) {
           error.path};
 }
 
-// The file a run made through a dangling link, removed again unless the run put its output
-// there.
-class MadeFile {
- public:
-  MadeFile(OutputSystem& system, const OutputTarget& target) : system_(system), target_(target) {}
-  ~MadeFile() {
-    if (!kept_) system_.unmake_file(target_);
-  }
-  MadeFile(const MadeFile&) = delete;
-  MadeFile& operator=(const MadeFile&) = delete;
-  void keep() {
-    kept_ = true;
-    system_.keep_made_file();
-  }
-
- private:
-  OutputSystem& system_;
-  OutputTarget target_;
-  bool kept_ = false;
-};
-
 // Standard output, a device, a FIFO or a descriptor of the process's own: written as it goes.
 class DirectOutput final : public BufferedOutput {
  public:
@@ -115,22 +94,18 @@ class DirectOutput final : public BufferedOutput {
 class StagedOutput final : public BufferedOutput {
  public:
   StagedOutput(OutputSystem& system, OutputTarget target, OutputWay way,
-               std::unique_ptr<Stage> stage, std::unique_ptr<SystemFile> old_file,
-               std::unique_ptr<MadeFile> made)
+               std::unique_ptr<Stage> stage, std::unique_ptr<SystemFile> old_file)
       : system_(system),
         target_(std::move(target)),
         way_(way),
         stage_(std::move(stage)),
-        old_file_(std::move(old_file)),
-        made_(std::move(made)) {
+        old_file_(std::move(old_file)) {
     path_ = target_.shown;
   }
 
   bool commit() override {
     if (!flush()) return false;
     FileError done = way_ == OutputWay::replace ? replace() : overwrite();
-    // The file made through a dangling link is the output's once the stage has its name.
-    if (made_ && (!done.failed() || named_)) made_->keep();
     if (done.failed()) return fail(about(std::move(done), target_));
     return true;
   }
@@ -250,7 +225,6 @@ class StagedOutput final : public BufferedOutput {
   OutputWay way_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<SystemFile> old_file_;
-  std::unique_ptr<MadeFile> made_;
   bool named_ = false;  // the stage has the output's name
 };
 
@@ -308,14 +282,6 @@ std::string shown_on_terminal(std::string_view bytes) {
 Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view name,
                                       FileIdentity template_file) {
   OutputTarget target = examine(system, name);
-  std::unique_ptr<MadeFile> made;
-  if (target.dangling_link && !target.facts.lookup.failed()) {
-    if (FileError made_file = system.make_file(target); made_file.failed()) {
-      return about(made_file, target);
-    }
-    made = std::make_unique<MadeFile>(system, target);
-    target = examine(system, name);
-  }
   OutputPlan plan = decided(target);
   if (plan.way == OutputWay::refuse) return plan.error;
   if (plan.way == OutputWay::direct) return direct_output(system, target, template_file);
@@ -326,7 +292,7 @@ Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view nam
     Opened<Stage> beside = stage_beside(system, target);
     if (beside) {
       return std::make_unique<StagedOutput>(system, std::move(target), OutputWay::replace,
-                                            std::move(beside.file), nullptr, std::move(made));
+                                            std::move(beside.file), nullptr);
     }
     plan = decided(target);
     // Never a replace without its stage: what made the stage fail refuses then.
@@ -341,8 +307,7 @@ Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view nam
   Opened<Stage> apart = system.make_stage(target, StagePlace::apart);
   if (!apart) return about(apart.error, target);
   return std::make_unique<StagedOutput>(system, std::move(target), OutputWay::in_place,
-                                        std::move(apart.file), std::move(opened.file),
-                                        std::move(made));
+                                        std::move(apart.file), std::move(opened.file));
 }
 
 OutputPlan plan_output_file(OutputSystem& system, std::string_view name) {

@@ -37,8 +37,6 @@ const char* operation_name(FakeOperation operation) {
       return "truncate";
     case FakeOperation::directory_sync:
       return "directory-sync";
-    case FakeOperation::make:
-      return "make";
     case FakeOperation::remove:
       return "remove";
   }
@@ -454,7 +452,6 @@ void FakeFileSystem::restart() {
   events_.clear();
   during_commit_ = nullptr;
   after_lock_ = nullptr;
-  made_.reset();
   live_stages_.clear();
 }
 
@@ -606,7 +603,7 @@ OutputTarget FakeFileSystem::find_output(std::string_view name) {
   }
   target.named = target.path;
   if (link_of(target.path)) {
-    // A link is followed; one to a file yet to be made is made through.
+    // A link is followed; one to a file yet to be made leads to a new output there.
     target.path = resolved(target.path);
     target.dangling_link = !files_.count(target.path);
   }
@@ -629,21 +626,6 @@ FileError FakeFileSystem::predict_new_file(const OutputTarget& target) {
     return {FileErrorKind::refused, "Permission denied (the fake's)"};
   }
   return {};
-}
-
-FileError FakeFileSystem::make_file(const OutputTarget& target) {
-  if (!happens(FakeOperation::make, target.path)) return failure(target.path);
-  if (FileError closed = predict_new_file(target); closed.failed()) return closed;
-  made_ = create(target.path, 0644);
-  return {};
-}
-
-void FakeFileSystem::unmake_file(const OutputTarget& target) {
-  if (made_ && node(target.path) == made_ && made_->bytes.empty() &&
-      happens(FakeOperation::remove, target.path)) {
-    unlink_name(target.path);
-  }
-  made_.reset();
 }
 
 Opened<Stage> FakeFileSystem::make_stage(const OutputTarget& target, StagePlace place) {

@@ -25,8 +25,8 @@ namespace luvic {
 // to the stage, or a new file's); its bytes go to the stage by write; its commit is close (the
 // fake's own flush), then for a replace sync, rename (link for a new file), close (the stage's,
 // after it has the name) and directory-sync, for a write in place lock, stage (the old text kept
-// apart), write, truncate and sync. make is the file made through a dangling link, remove a
-// file the run removes again (its stage, a stale stage, that made file).
+// apart), write, truncate and sync. remove is a file the run removes again (its stage, a stale
+// stage).
 enum class FakeOperation {
   open,
   read,
@@ -41,7 +41,6 @@ enum class FakeOperation {
   link,
   truncate,
   directory_sync,
-  make,
   remove,
 };
 inline constexpr FakeOperation kFakeOperations[] = {
@@ -49,7 +48,7 @@ inline constexpr FakeOperation kFakeOperations[] = {
     FakeOperation::flush,          FakeOperation::close, FakeOperation::rename,
     FakeOperation::stage,          FakeOperation::sync,  FakeOperation::lock,
     FakeOperation::keep,           FakeOperation::link,  FakeOperation::truncate,
-    FakeOperation::directory_sync, FakeOperation::make,  FakeOperation::remove};
+    FakeOperation::directory_sync, FakeOperation::remove};
 const char* operation_name(FakeOperation operation);
 
 // How a crash leaves the fake's files. What is durable: a file's sync makes its bytes, size,
@@ -158,9 +157,6 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   // The output's primitives, kept in memory.
   OutputTarget find_output(std::string_view name) override;
   FileError predict_new_file(const OutputTarget& target) override;
-  FileError make_file(const OutputTarget& target) override;
-  void unmake_file(const OutputTarget& target) override;
-  void keep_made_file() override { made_.reset(); }
   Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
   Opened<SystemFile> make_kept_file(const OutputTarget& target, std::string& where) override;
   Opened<SystemFile> open_target(const OutputTarget& target) override;
@@ -227,7 +223,6 @@ class FakeFileSystem final : public FileSystem, public OutputSystem {
   std::function<void(FakeFileSystem&)> after_lock_;
   std::optional<std::pair<std::size_t, FakeCrash>> crash_at_;
   bool crashed_ = false;
-  std::shared_ptr<FakeNode> made_;  // the file make_file made, while it may be removed again
   std::set<std::string> live_stages_;
   std::uint64_t next_inode_ = 1;
   int stages_made_ = 0;

@@ -455,15 +455,6 @@ FileError PosixOutputSystem::predict_new_file(const OutputTarget& target) {
   return luvic::predict_new_file(target, !target.facts.exists && unnamed_files_linkable());
 }
 
-// Nothing is made through a dangling link before the new text is whole: the stage is made in
-// the directory the link names and linked in under the name it names (take_name), so that no
-// empty file ever stands under the host's name, not even after a power cut.
-FileError PosixOutputSystem::make_file(const OutputTarget&) { return {}; }
-
-void PosixOutputSystem::unmake_file(const OutputTarget&) {}
-
-void PosixOutputSystem::keep_made_file() {}
-
 void PosixOutputSystem::spare(FileIdentity input) {
   if (input.known) spared_.push_back(input);
 }

@@ -20,9 +20,6 @@ class PosixOutputSystem final : public OutputSystem {
   bool attributes_keepable(const OutputTarget& target) override;
   FileError unchangeable(const OutputTarget& target) override;
   FileError predict_new_file(const OutputTarget& target) override;
-  FileError make_file(const OutputTarget& target) override;
-  void unmake_file(const OutputTarget& target) override;
-  void keep_made_file() override;
   Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
   Opened<SystemFile> make_kept_file(const OutputTarget& target, std::string& where) override;
   Opened<SystemFile> open_target(const OutputTarget& target) override;

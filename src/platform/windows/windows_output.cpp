@@ -38,15 +38,6 @@ FileError WindowsOutputSystem::predict_new_file(const OutputTarget& target) {
   return luvic::predict_new_file(wide_target_path(target.directory));
 }
 
-// Windows finds no dangling link for an output: there is never a file to make through one.
-FileError WindowsOutputSystem::make_file(const OutputTarget&) {
-  return error_from_code(ERROR_NOT_SUPPORTED);
-}
-
-void WindowsOutputSystem::unmake_file(const OutputTarget&) {}
-
-void WindowsOutputSystem::keep_made_file() {}
-
 Opened<Stage> WindowsOutputSystem::make_stage(const OutputTarget& target, StagePlace place) {
   return place == StagePlace::beside ? make_stage_beside(target.directory) : make_stage_apart();
 }

@@ -10,9 +10,6 @@ class WindowsOutputSystem final : public OutputSystem {
   OutputTarget find_output(std::string_view name) override;
   FileError may_write(const OutputTarget& target) override;
   FileError predict_new_file(const OutputTarget& target) override;
-  FileError make_file(const OutputTarget& target) override;
-  void unmake_file(const OutputTarget& target) override;
-  void keep_made_file() override;
   Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;
   Opened<SystemFile> make_kept_file(const OutputTarget& target, std::string& where) override;
   Opened<SystemFile> open_target(const OutputTarget& target) override;

@@ -205,9 +205,6 @@ class ChangingName final : public OutputSystem {
     return target;
   }
   FileError predict_new_file(const OutputTarget& t) override { return files_.predict_new_file(t); }
-  FileError make_file(const OutputTarget& t) override { return files_.make_file(t); }
-  void unmake_file(const OutputTarget& t) override { files_.unmake_file(t); }
-  void keep_made_file() override { files_.keep_made_file(); }
   Opened<Stage> make_stage(const OutputTarget& t, StagePlace p) override {
     return files_.make_stage(t, p);
   }

@@ -42,9 +42,6 @@ struct SweepCase {
   std::uint32_t mode;                    // what it has once the run is through
   bool in_place;                         // written in place: a crash meanwhile may leave it torn
   std::vector<const char*> same_file{};  // other names that must stay that file (hard links)
-  // A fault the sweep shows and that is still to be mended, said as such: a crash may leave the
-  // output empty.
-  const char* leaves_empty = nullptr;
 };
 
 const SweepCase kCases[] = {
@@ -102,11 +99,7 @@ const SweepCase kCases[] = {
      "HOST/NEW.TXT",
      std::nullopt,
      0644,
-     false,
-     {},
-     // Until the new text is staged beside the target and linked in under its name.
-     "the file a dangling link names is made, empty, before the new text is staged: a crash that "
-     "keeps names (a journal committing them with the stage's sync, or a kill) leaves it empty"},
+     false},
     {"OutputIsTheTemplate",
      [](FakeFileSystem&) {},
      {"-O:LUVIC.TXT"},
@@ -151,7 +144,6 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
   const std::size_t events = clean.fake.files.events().size();
 
   int torn = 0;
-  int empty = 0;
   for (FakeCrash crash : kCrashes) {
     for (std::size_t at = 0; at <= events; ++at) {
       SCOPED_TRACE(std::string(crash_name(crash)) + " after event " + std::to_string(at) +
@@ -174,8 +166,6 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
         EXPECT_EQ(run.fake.errors.written, "");
         EXPECT_EQ(text, new_text);
         EXPECT_EQ(files.mode_of(c.output), c.mode);
-      } else if (c.leaves_empty && text == "") {
-        ++empty;  // the known fault said above
       } else if (text != c.old_text && text != new_text) {
         // Torn by the crash: allowed only while an old file is written in place.
         EXPECT_TRUE(c.in_place) << "neither the old output nor the new one: "
@@ -203,10 +193,6 @@ TEST_P(PowerCutSweep, EveryCrashLeavesAWholeOutputAndTheNextRunRecovers) {
   // Writing in place is torn by a crash that keeps unsynced writes: the sweep must see it.
   if (c.in_place) {
     EXPECT_GT(torn, 0);
-  }
-  // Once mended, the fault is no longer said here.
-  if (c.leaves_empty) {
-    EXPECT_GT(empty, 0) << c.leaves_empty;
   }
 }
 
