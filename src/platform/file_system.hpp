@@ -103,6 +103,9 @@ struct OutputPlan {
   std::string path;  // the file written, links followed; empty for standard output
   std::string why;   // for in_place, what keeps the old file from being replaced
   FileError error;   // for refuse, the system's reason
+  // The old file may have attributes this user cannot see (Linux's trusted.*, root's alone),
+  // which a new file replacing it does not get.
+  bool attributes_unseen = false;
 };
 
 // Files by name. A name is the program's own (code page 437 bytes, DOS style): at most its first

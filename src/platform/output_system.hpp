@@ -128,6 +128,8 @@ class OutputSystem {
   virtual bool owner_keepable(const OutputTarget&) { return true; }
   virtual bool sticky_refuses(const OutputTarget&) { return false; }
   virtual bool attributes_keepable(const OutputTarget&) { return true; }
+  // Whether the file may have attributes this user cannot even list (and so not keep).
+  virtual bool attributes_unseen(const OutputTarget&) { return false; }
   virtual FileError unchangeable(const OutputTarget&) { return {}; }
   // Whether a new file could be made in the target's directory, asked without making one.
   virtual FileError predict_new_file(const OutputTarget& target) = 0;

@@ -33,6 +33,7 @@ OutputTarget examine(OutputSystem& system, std::string_view name) {
     facts.sticky_refuses = system.sticky_refuses(target);
     if (facts.regular) {
       facts.attributes_kept = system.attributes_keepable(target);
+      facts.attributes_unseen = system.attributes_unseen(target);
       facts.unchangeable = system.unchangeable(target);
     }
     return true;
@@ -244,6 +245,7 @@ Opened<Stage> stage_beside(OutputSystem& system, OutputTarget& target) {
 OutputPlan decided(const OutputTarget& target) {
   OutputPlan plan = decide_output(target.facts);
   plan.path = target.path;
+  plan.attributes_unseen = target.facts.attributes_unseen;
   if (plan.way == OutputWay::refuse) plan.error = about(plan.error, target);
   return plan;
 }

@@ -304,6 +304,9 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
       report.line("output         " + resolved(name, plan.path) +
                   (old_output ? ": replaced whole by a new file" : ": made as a new file") +
                   ", synced before it takes the name");
+      if (old_output && plan.attributes_unseen) {
+        report.line("    (attributes only root can see, trusted.*, are not kept)", kWayColumn);
+      }
       return;
     case OutputWay::in_place:
       report.line("output         " + resolved(name, plan.path) + ":");

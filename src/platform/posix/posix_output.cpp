@@ -446,6 +446,11 @@ bool PosixOutputSystem::attributes_keepable(const OutputTarget& target) {
   return luvic::attributes_keepable(target);
 }
 
+// Linux lists the trusted.* attributes to root alone: another user's replace cannot keep them.
+bool PosixOutputSystem::attributes_unseen(const OutputTarget&) {
+  return kHasExtendedAttributes && geteuid() != 0;
+}
+
 FileError PosixOutputSystem::unchangeable(const OutputTarget& target) {
   return luvic::unchangeable(target);
 }

@@ -175,6 +175,16 @@ TEST(SpecialOutputs, NoTerminalIsNoMissingReader) {
   EXPECT_EQ(run.err, io_error(dir, "/dev/tty", "No such device or address"));
 }
 
+// The attributes Linux shows root alone (trusted.*) are not kept when another user's run
+// replaces the file, and --check says so to that user only.
+TEST(CheckSays, AttributesOnlyRootSeesAreNotKeptByAnotherUser) {
+  if (!test_support::kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's extended attributes";
+  ScratchDirectory dir = prepared();
+  ProcessResult check = run_luvic(dir, {.arguments = {"--check"}});
+  const bool said = check.out.find("trusted.*") != std::string::npos;
+  EXPECT_EQ(said, geteuid() != 0) << check.out;
+}
+
 // Linux's file attributes (chattr +i, +a), set by root, which even root's writes must obey.
 class FileFlag {
  public:
