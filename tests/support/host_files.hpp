@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +77,22 @@ struct Configuration {
             .no_mail = "niemand"};
   }
 };
+
+// Every file a run reads, by name, for whole runs on the fake: short names, one call with
+// personal mail, three taglines and a template of three lines that uses every variable.
+inline const std::map<std::string, std::string>& small_set_up() {
+  static const std::map<std::string, std::string> files = {
+      {"LUVIC.CFG",
+       "# weekdays\r\nSun\r\nMon\r\nTue\r\nWed\r\nThu\r\nFri\r\nSat\r\n"
+       "Jan\r\nFeb\r\nMar\r\nApr\r\nMay\r\nJun\r\nJul\r\nAug\r\nSep\r\nOct\r\nNov\r\nDec\r\n"
+       "no mail\r\nTAGS.TXT\r\n"},
+      {"TSTHOST.EXE", "MZ"},
+      {"TSTHOST.DMS", std::string("PN            DK1AB ") + std::string(108, ' ') +
+                          std::string("  ") + std::string(126, 'x')},
+      {"TAGS.TXT", "first tagline\r\nsecond tagline\r\nthird tagline\r\n"},
+      {"LUVIC.TXT", "Hello $d, $D $M $J at $T\r\n$A message(s), mail for $P\r\n$S\r\n"},
+  };
+  return files;
+}
 
 }  // namespace luvic::test_support

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "end_to_end/output_fixture.hpp"
 #include "support/case_name.hpp"
@@ -20,6 +22,30 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::kProgramHasLinuxExtras;
+
+// luvic run in `dir` under strace, with the system calls that `injection` names (strace's
+// -e inject=) made to fail or to stop it; `in_child` runs in the child before it starts.
+ProcessResult run_injected(const ScratchDirectory& dir, const std::string& injection,
+                           std::vector<std::string> arguments = {},
+                           std::function<void()> in_child = {}) {
+  ProcessOptions options;
+  options.directory = dir.path();
+  options.environment = luvic_environment({});
+  options.arguments = {"-f",           "-qq", "-o", "/dev/null", "-e", "inject=" + injection,
+                       luvic_program()};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.in_child = std::move(in_child);
+  return run_process(strace_program(), options);
+}
+
+// Where strace cannot trace (a container's ptrace rules; LeakSanitizer, which will not run under
+// it and says so at length), the one line that says why; empty where it traced.
+std::string untraced(const ProcessResult& run) {
+  const std::size_t at = run.err.find("ptrace");
+  if (at == std::string::npos) return "";
+  const std::size_t begin = run.err.rfind('\n', at) + 1;  // 0 where it is the first line
+  return "strace cannot trace luvic here: " + run.err.substr(begin, run.err.find('\n', at) - begin);
+}
 
 struct InjectedCase {
   const char* name;
@@ -49,8 +75,7 @@ class InjectedFault : public testing::TestWithParam<InjectedCase> {};
 
 TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
   const InjectedCase& c = GetParam();
-  const std::string strace = strace_program();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (strace_program().empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   if (c.linux_extras_only && !kProgramHasLinuxExtras) GTEST_SKIP() << "a call of Linux's own";
   if (c.portable_only && kProgramHasLinuxExtras) GTEST_SKIP() << "made by the plain POSIX ways";
   ScratchDirectory dir = prepared();
@@ -59,19 +84,8 @@ TEST_P(InjectedFault, IsTheIoErrorAndLeavesOneWholeOutput) {
   struct stat before {};
   stat((dir / "TSTLUVIC.TXT").c_str(), &before);
 
-  ProcessOptions options;
-  options.directory = dir.path();
-  options.environment = luvic_environment({});
-  options.arguments = {
-      "-f", "-qq", "-o", "/dev/null", "-e", std::string("inject=") + c.injection, luvic_program()};
-  ProcessResult run = run_process(strace, options);
-  // Where strace cannot trace (a container's ptrace rules; LeakSanitizer, which will not run under
-  // it and says so at length), the one line that says why is the reason.
-  if (const std::size_t at = run.err.find("ptrace"); at != std::string::npos) {
-    const std::size_t begin = run.err.rfind('\n', at) + 1;  // 0 where it is the first line
-    GTEST_SKIP() << "strace cannot trace luvic here: "
-                 << run.err.substr(begin, run.err.find('\n', at) - begin);
-  }
+  ProcessResult run = run_injected(dir, c.injection);
+  if (const std::string why = untraced(run); !why.empty()) GTEST_SKIP() << why;
 
   EXPECT_EQ(run.exit_status, 0);
   // Once the name is given the reason says so: the new output stands, unconfirmed on the disk.
@@ -100,21 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, InjectedFault, testing::ValuesIn(kInjectedCases)
 // without unnamed files renames its stage to that name first): nobody holds it, so the next run
 // removes it, and nothing else.
 TEST(KilledRun, LeavesAStageTheNextRunRemoves) {
-  const std::string strace = strace_program();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (strace_program().empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   ScratchDirectory dir = prepared();
   dir.write(".luvic-aaaaaaaaaa.tmp", "the sysop's own file");
-  ProcessOptions options;
-  options.directory = dir.path();
-  options.environment = luvic_environment({});
   const char* when = kProgramHasLinuxExtras ? "1" : "2";
-  options.arguments = {
-      "-f",           "-qq",
-      "-o",           "/dev/null",
-      "-e",           std::string("inject=rename,renameat,renameat2:signal=SIGKILL:when=") + when,
-      luvic_program()};
-  ProcessResult killed = run_process(strace, options);
-  if (killed.err.find("ptrace") != std::string::npos) GTEST_SKIP() << killed.err;
+  ProcessResult killed =
+      run_injected(dir, std::string("rename,renameat,renameat2:signal=SIGKILL:when=") + when);
+  if (const std::string why = untraced(killed); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(stray_entries(dir.path()).size(), 2u) << "no stage was left to remove";
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kPrevious);
 
@@ -129,16 +135,10 @@ TEST(KilledRun, LeavesAStageTheNextRunRemoves) {
 // writes its output, and no stage is left behind (each stage whose lock failed was left, a
 // hundred of them, and the reason said "File exists").
 TEST(NoLocks, RunWritesItsOutputAndLeavesNoStage) {
-  const std::string strace = strace_program();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (strace_program().empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   ScratchDirectory dir = prepared();
-  ProcessOptions options;
-  options.directory = dir.path();
-  options.environment = luvic_environment({});
-  options.arguments = {"-f",           "-qq", "-o", "/dev/null", "-e", "inject=fcntl:error=ENOLCK",
-                       luvic_program()};
-  ProcessResult run = run_process(strace, options);
-  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  ProcessResult run = run_injected(dir, "fcntl:error=ENOLCK");
+  if (const std::string why = untraced(run); !why.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
@@ -163,20 +163,13 @@ const MomentaryCase kMomentaryCases[] = {
 class AttributesMissingForAMoment : public testing::TestWithParam<MomentaryCase> {};
 
 TEST_P(AttributesMissingForAMoment, AreLookedAtAgainAndTheOutputReplaced) {
-  const std::string strace = strace_program();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (strace_program().empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   if (!kProgramHasLinuxExtras) GTEST_SKIP() << "Linux's attribute calls";
   ScratchDirectory dir = prepared();
   struct stat before {};
   ASSERT_EQ(stat((dir / "TSTLUVIC.TXT").c_str(), &before), 0);
-  ProcessOptions options;
-  options.directory = dir.path();
-  options.environment = luvic_environment({});
-  options.arguments = {"-f",           "-qq", "-o",
-                       "/dev/null",    "-e",  std::string("inject=") + GetParam().injection,
-                       luvic_program()};
-  ProcessResult run = run_process(strace, options);
-  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  ProcessResult run = run_injected(dir, GetParam().injection);
+  if (const std::string why = untraced(run); !why.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("TSTLUVIC.TXT"), kExpanded);
@@ -195,25 +188,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, AttributesMissingForAMoment, testing::ValuesIn(k
 class NoOpenat2 : public testing::TestWithParam<const char*> {};
 
 TEST_P(NoOpenat2, OwnDescriptorIsStillKnown) {
-  const std::string strace = strace_program();
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
+  if (strace_program().empty()) GTEST_SKIP() << "strace is not installed (apt-get install strace)";
   ScratchDirectory dir = prepared();
   dir.write("LOG.TXT", "earlier\r\n");
   const std::string log = (dir / "LOG.TXT").string();
-  ProcessOptions options;
-  options.directory = dir.path();
-  options.environment = luvic_environment({});
-  options.arguments = {"-f",
-                       "-qq",
-                       "-o",
-                       "/dev/null",
-                       "-e",
-                       std::string("inject=openat2:error=") + GetParam(),
-                       luvic_program(),
-                       "-O:/dev/fd/./1"};
-  options.in_child = [log] { dup2(open(log.c_str(), O_WRONLY | O_APPEND), STDOUT_FILENO); };
-  ProcessResult run = run_process(strace, options);
-  if (run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << run.err;
+  ProcessResult run =
+      run_injected(dir, std::string("openat2:error=") + GetParam(), {"-O:/dev/fd/./1"},
+                   [log] { dup2(open(log.c_str(), O_WRONLY | O_APPEND), STDOUT_FILENO); });
+  if (const std::string why = untraced(run); !why.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.read("LOG.TXT"), "earlier\r\n" + std::string(kExpanded));

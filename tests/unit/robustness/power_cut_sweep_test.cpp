@@ -14,21 +14,12 @@
 #include "platform/fake/fake_platform.hpp"
 #include "run/run_program.hpp"
 #include "support/case_name.hpp"
+#include "support/host_files.hpp"
 
 namespace luvic {
 namespace {
 
-const std::map<std::string, std::string> kInputs = {
-    {"LUVIC.CFG",
-     "# weekdays\r\nSun\r\nMon\r\nTue\r\nWed\r\nThu\r\nFri\r\nSat\r\n"
-     "Jan\r\nFeb\r\nMar\r\nApr\r\nMay\r\nJun\r\nJul\r\nAug\r\nSep\r\nOct\r\nNov\r\nDec\r\n"
-     "no mail\r\nTAGS.TXT\r\n"},
-    {"TSTHOST.EXE", "MZ"},
-    {"TSTHOST.DMS", std::string("PN            DK1AB ") + std::string(108, ' ') +
-                        std::string("  ") + std::string(126, 'x')},
-    {"TAGS.TXT", "first tagline\r\nsecond tagline\r\nthird tagline\r\n"},
-    {"LUVIC.TXT", "Hello $d, $D $M $J at $T\r\n$A message(s), mail for $P\r\n$S\r\n"},
-};
+const std::map<std::string, std::string>& kInputs = test_support::small_set_up();
 // Longer than the new text, so that writing in place both overwrites and cuts it.
 const std::string kOldOutput = "the previous output, longer than the one a run writes now\r\n" +
                                std::string(200, '-') + "\r\n";
