@@ -18,6 +18,7 @@
 #include "platform/posix/own_descriptor.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/settled_attributes.hpp"
+#include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_features.hpp"
 
 namespace luvic {
@@ -119,6 +120,19 @@ OutputTarget descriptor_target(int fd, const std::string& path) {
   return target;
 }
 
+// The links of the file `st` in `directory` that are the output's: a run that links its named
+// stage in as a new output holds the stage's own name beside the output's for a moment, which
+// is no hard link of the sysop's (its name proves it the stage's) and must not make the output
+// look like one that a new file would split.
+std::uint64_t output_links(int directory, const struct stat& st) {
+  if (st.st_nlink != 2 || !S_ISREG(st.st_mode)) return static_cast<std::uint64_t>(st.st_nlink);
+  struct stat stage;
+  const bool stage_beside =
+      fstatat(directory, proven_stage_name(st).c_str(), &stage, AT_SYMLINK_NOFOLLOW) == 0 &&
+      stage.st_dev == st.st_dev && stage.st_ino == st.st_ino;
+  return stage_beside ? 1 : 2;
+}
+
 }  // namespace
 
 FileStamp stamp_of(const struct stat& st) {
@@ -136,7 +150,9 @@ FileStamp stamp_of(const struct stat& st) {
 FileStamp stamp_of_entry(const OutputTarget& target) {
   struct stat st;
   if (stat_name(directory_fd(target), entry_name(target).c_str(), st) != 0) return {};
-  return stamp_of(st);
+  FileStamp stamp = stamp_of(st);
+  stamp.links = output_links(directory_fd(target), st);
+  return stamp;
 }
 
 FileError directory_flags_refuse(int directory, bool links_new) {
@@ -237,10 +253,11 @@ OutputTarget find_output_target(const std::string& dos_name) {
   if (!hold_directory(target, st) || !target.facts.exists) return target;
   OutputFacts& facts = target.facts;
   target.stamp = stamp_of(st);
+  target.stamp.links = output_links(directory_fd(target), st);
   facts.directory = S_ISDIR(st.st_mode);
   facts.regular = S_ISREG(st.st_mode);
   facts.write_bits = (st.st_mode & 0222) != 0;
-  facts.links = static_cast<unsigned long>(st.st_nlink);
+  facts.links = static_cast<unsigned long>(target.stamp.links);
   return target;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/posix_output.hpp"
+#include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_features.hpp"
 #include "support/output_stage.hpp"
 #include "support/scratch_directory.hpp"
@@ -54,6 +55,22 @@ class PosixOutputSwapTest : public ::testing::Test {
   test_support::ScratchDirectory scratch_;
   std::string directory_;
 };
+
+// A stage's own name beside the output (a run linking its stage in as a new output, or one that
+// died just then) is no hard link of the sysop's: the output is replaced, not written in place
+// as a file with two links would be, and the stage's name goes.
+TEST_F(PosixOutputSwapTest, StagesNameBesideTheOutputIsNoHardLink) {
+  put("TSTLUVIC.TXT", "old\r\n");
+  struct stat old {};
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &old), 0);
+  ASSERT_EQ(link("TSTLUVIC.TXT", proven_stage_name(old).c_str()), 0);
+  ASSERT_TRUE(write_output("TSTLUVIC.TXT", "new\r\n"));
+  struct stat now {};
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &now), 0);
+  EXPECT_NE(now.st_ino, old.st_ino) << "written in place";
+  EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
+  EXPECT_EQ(names(), std::vector<std::string>{"TSTLUVIC.TXT"});
+}
 
 TEST_F(PosixOutputSwapTest, ReplacedFileKeepsItsModeAndAttributes) {
   put("TSTLUVIC.TXT", "old, and longer than the new text\r\n");
