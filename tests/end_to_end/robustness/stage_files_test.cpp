@@ -87,9 +87,13 @@ TEST(StagePrivacy, SetgidDirectorysGroupCannotOpenAPrivateOutputsStage) {
   ProcessOptions options;
   options.directory = dir.path();
   options.environment = luvic_environment({});
-  options.arguments = {"-f",           "-qq", "-o",
-                       "/dev/null",    "-e",  "inject=fchown,fchownat:delay_enter=250000",
-                       luvic_program()};
+  options.arguments = {"-f",
+                       "-qq",
+                       "-o",
+                       "/dev/null",
+                       "-e",
+                       "inject=fchown,fchownat:delay_enter=250000",
+                       program_for_any_user()};
   options.user = kSysop;
   options.in_child = [] { umask(002); };
   options.while_running = [&](pid_t) {
