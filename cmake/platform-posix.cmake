@@ -25,19 +25,26 @@ if(NOT LUVIC_LINUX_EXTRAS)
 endif()
 
 # The program NAME, linked as LINKING says: "runtime" links the C++ runtime in, "whole" the C
-# library too, "shared" neither.
+# library too, "whole-pie" the same as a position-independent program the system still places at
+# random, "shared" neither.
 function(luvic_program name linking)
   add_executable(${name} src/platform/posix/main.cpp)
   target_link_libraries(${name} PRIVATE luvic_core luvic_posix)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-    POSITION_INDEPENDENT_CODE ON)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  # Placed at random by the loader; linked whole-pie it places itself (CMake's -pie would undo
+  # -static-pie, so the property stays unset there).
+  if(NOT linking STREQUAL "whole-pie")
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
   # Start-up is most of a small run's cost: keep libc dynamic (so tools that hook it, such as
   # faketime, still work) but link the C++ runtime in. Debian wants the shared system libraries
   # in its packages, so a package build turns LUVIC_STATIC_RUNTIME off.
   # Dropping the unused parts of the C++ runtime leaves the loader fewer relocations to make.
   if(NOT LUVIC_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-O1)
-    if(NOT linking STREQUAL "shared")
+    # (-static-pie takes every library whole by itself; with these beside it GCC 12 writes a
+    # program that still needs a shared C library and has no loader to give it one.)
+    if(linking STREQUAL "runtime" OR linking STREQUAL "whole")
       target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
     endif()
   endif()
@@ -46,8 +53,27 @@ function(luvic_program name linking)
   if(linking STREQUAL "whole")
     target_link_options(${name} PRIVATE -static)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  elseif(linking STREQUAL "whole-pie")
+    target_compile_options(${name} PRIVATE -fPIE)
+    target_link_options(${name} PRIVATE -static-pie)
   endif()
 endfunction()
+
+# A small run's start-up is mostly the loader's and the page faults of a shared C library: linked
+# whole it starts in about 1.2 times `true`'s time, against 1.5 times. Where the toolchain can
+# link a whole position-independent program (rcrt1.o), the build machine's own program is linked
+# so; a cross build, a sanitized one and the Debian package keep the C library shared.
+include(CheckCXXSourceCompiles)
+set(luvic_whole_pie OFF)
+if(LUVIC_STATIC_RUNTIME AND NOT LUVIC_STATIC_PROGRAM AND NOT LUVIC_SANITIZE AND NOT LUVIC_FUZZ AND
+   NOT CMAKE_CROSSCOMPILING)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie)
+  set(CMAKE_REQUIRED_FLAGS -fPIE)
+  check_cxx_source_compiles("int main() { return 0; }" LUVIC_CAN_LINK_WHOLE_PIE)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  unset(CMAKE_REQUIRED_FLAGS)
+  set(luvic_whole_pie ${LUVIC_CAN_LINK_WHOLE_PIE})
+endif()
 
 if(LUVIC_STATIC_PROGRAM)
   luvic_program(luvic whole)
@@ -56,6 +82,11 @@ if(LUVIC_STATIC_PROGRAM)
   if(LUVIC_TESTS)
     luvic_program(luvic_shared_libc runtime)
   endif()
+elseif(luvic_whole_pie)
+  luvic_program(luvic whole-pie)
+  # As for the Raspberry Pi's, a twin with the C library shared takes a preloaded library (the
+  # tests' and the screenshot's pinned clock through libfaketime); never installed.
+  luvic_program(luvic_shared_libc runtime)
 elseif(LUVIC_STATIC_RUNTIME)
   luvic_program(luvic runtime)
 else()

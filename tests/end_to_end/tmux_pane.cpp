@@ -135,8 +135,9 @@ bool TmuxSession::available() { return access(kTmux, X_OK) == 0; }
 
 namespace {
 
-TmuxSession::Command luvic_command(const std::vector<std::string>& arguments) {
-  TmuxSession::Command command{{luvic_program()}};
+TmuxSession::Command luvic_command(const std::vector<std::string>& arguments,
+                                   const Environment& environment) {
+  TmuxSession::Command command{{program_for_preload(luvic_program(), environment)}};
   command.words.insert(command.words.end(), arguments.begin(), arguments.end());
   return command;
 }
@@ -146,7 +147,7 @@ TmuxSession::Command luvic_command(const std::vector<std::string>& arguments) {
 TmuxSession::TmuxSession(const ScratchDirectory& directory,
                          const std::vector<std::string>& arguments, const std::string& term,
                          const Environment& environment, PaneSize size)
-    : TmuxSession(directory, luvic_command(arguments), term, environment, size) {}
+    : TmuxSession(directory, luvic_command(arguments, environment), term, environment, size) {}
 
 TmuxSession::TmuxSession(const ScratchDirectory& directory, const Command& program,
                          const std::string& term, const Environment& environment, PaneSize size)

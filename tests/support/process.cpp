@@ -287,6 +287,13 @@ ProcessResult run_command(std::vector<std::string> command, const fs::path& dire
       {.arguments = std::move(command), .directory = directory, .environment = base_environment()});
 }
 
+std::string program_for_preload(const std::string& program, const Environment& environment) {
+  const auto preload = environment.find("LD_PRELOAD");
+  if (preload == environment.end() || preload->second.empty()) return program;
+  const std::string twin = program + kSharedLibcSuffix;
+  return access(twin.c_str(), X_OK) == 0 ? twin : program;
+}
+
 std::string luvic_program() {
   const char* program = getenv("LUVIC_TEST_PROGRAM");
   return fs::absolute(program && *program ? program : LUVIC_BINARY).string();
@@ -313,6 +320,12 @@ class SharedProgram {
     path_ = (directory_ / "luvic").string();
     fs::copy_file(luvic_program(), path_);
     chmod(path_.c_str(), 0755);
+    // Its twin for preloaded runs, beside it as beside the original.
+    const std::string twin = luvic_program() + kSharedLibcSuffix;
+    if (fs::exists(twin)) {
+      fs::copy_file(twin, path_ + kSharedLibcSuffix);
+      chmod((path_ + kSharedLibcSuffix).c_str(), 0755);
+    }
   }
   const std::string& path() const { return path_; }
 
@@ -389,7 +402,8 @@ ProcessOptions luvic_options(const ScratchDirectory& directory, ProcessOptions o
 }
 
 std::string luvic_for(const ProcessOptions& options) {
-  return options.user ? program_for_any_user() : luvic_program();
+  return program_for_preload(options.user ? program_for_any_user() : luvic_program(),
+                             options.environment);
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ ProcessResult run_process(const std::string& program, const ProcessOptions& opti
 // `command` (its program, then the arguments) in `directory`, with base_environment().
 ProcessResult run_command(std::vector<std::string> command, const std::filesystem::path& directory);
 
+// Beside a program linked whole, its twin with the C library shared ("luvic_shared_libc"): a
+// library preloaded into a run (libfaketime's clock) reaches only the twin.
+inline constexpr const char* kSharedLibcSuffix = "_shared_libc";
+// `program`, or its twin where `environment` preloads a library and the twin is there.
+std::string program_for_preload(const std::string& program, const Environment& environment);
+
 // The program under test: $LUVIC_TEST_PROGRAM when set (the unprivileged tier runs the tests
 // on a copy that its user can reach), else the build's.
 std::string luvic_program();

@@ -166,11 +166,16 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
                                     };
                                     setrlimit(RLIMIT_AS, &limit);
                                   }});
-    // Below some size the loader cannot map the C library or its thread data: the program never
-    // started.
-    const bool loader_failed = run.err.find("loading shared libraries") != std::string::npos ||
-                               run.err.find("cannot allocate TLS") != std::string::npos;
-    if (run.exit_status == 127 && loader_failed) {
+    // Below some size the loader cannot map the C library or its thread data, or a program
+    // linked whole cannot set up its first thread and faults there: the program never started
+    // (once it runs, its own handler ends a fault with status 0, so a death by SIGSEGV with
+    // nothing written comes from before that).
+    const bool loader_failed =
+        run.exit_status == 127 && (run.err.find("loading shared libraries") != std::string::npos ||
+                                   run.err.find("cannot allocate TLS") != std::string::npos);
+    const bool faulted_before_start =
+        run.signal == SIGSEGV && run.err.empty() && dir.read("TSTLUVIC.TXT") == kPrevious;
+    if (loader_failed || faulted_before_start) {
       EXPECT_EQ(started, 0) << "failed to start after a smaller limit let it start";
       continue;
     }
