@@ -106,6 +106,10 @@ struct OutputPlan {
   // The old file may have attributes this user cannot see (Linux's trusted.*, root's alone),
   // which a new file replacing it does not get.
   bool attributes_unseen = false;
+  // The old file's directory is on a file system that may refuse a new file the old one's owner
+  // or mode (FUSE, a network share): only making the file tells, so a run may still write it in
+  // place where this says replace.
+  bool metadata_may_be_refused = false;
 };
 
 // Files by name. A name is the program's own (code page 437 bytes, DOS style): at most its first

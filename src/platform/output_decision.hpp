@@ -19,12 +19,13 @@ struct OutputFacts {
   unsigned long links = 1;      // ... with this many hard links
   bool owner_kept = true;       // a new file can be given its owner and group
   bool attributes_kept = true;  // ... and its extended attributes
-  bool attributes_unseen = false;  // ... but for those this user cannot see
-  FileError metadata;              // a new file made beside it did not take its owner, mode and
-                                   // attributes, with the reason
-  FileError unchangeable;          // ... which is immutable or append-only, with the reason
-  bool sticky_refuses = false;     // its sticky directory would not let it be replaced
-  FileError new_file;              // a new file in its directory cannot be made, with the reason
+  bool attributes_unseen = false;        // ... but for those this user cannot see
+  bool metadata_may_be_refused = false;  // ... or maybe at all (its file system decides)
+  FileError metadata;           // a new file made beside it did not take its owner, mode and
+                                // attributes, with the reason
+  FileError unchangeable;       // ... which is immutable or append-only, with the reason
+  bool sticky_refuses = false;  // its sticky directory would not let it be replaced
+  FileError new_file;           // a new file in its directory cannot be made, with the reason
 };
 
 // Replace when the new file can stand in for the old one whole; in place when the old file may

@@ -130,6 +130,9 @@ class OutputSystem {
   virtual bool attributes_keepable(const OutputTarget&) { return true; }
   // Whether the file may have attributes this user cannot even list (and so not keep).
   virtual bool attributes_unseen(const OutputTarget&) { return false; }
+  // Whether the file system may refuse a new file the old one's owner or mode, which only
+  // making one tells (a check makes none).
+  virtual bool metadata_may_be_refused(const OutputTarget&) { return false; }
   virtual FileError unchangeable(const OutputTarget&) { return {}; }
   // Whether a new file could be made in the target's directory, asked without making one.
   virtual FileError predict_new_file(const OutputTarget& target) = 0;

@@ -34,6 +34,7 @@ OutputTarget examine(OutputSystem& system, std::string_view name) {
     if (facts.regular) {
       facts.attributes_kept = system.attributes_keepable(target);
       facts.attributes_unseen = system.attributes_unseen(target);
+      facts.metadata_may_be_refused = system.metadata_may_be_refused(target);
       facts.unchangeable = system.unchangeable(target);
     }
     return true;
@@ -246,6 +247,7 @@ OutputPlan decided(const OutputTarget& target) {
   OutputPlan plan = decide_output(target.facts);
   plan.path = target.path;
   plan.attributes_unseen = target.facts.attributes_unseen;
+  plan.metadata_may_be_refused = target.facts.metadata_may_be_refused;
   if (plan.way == OutputWay::refuse) plan.error = about(plan.error, target);
   return plan;
 }

@@ -307,6 +307,13 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
       if (old_output && plan.attributes_unseen) {
         report.line("    (attributes only root can see, trusted.*, are not kept)", kWayColumn);
       }
+      // Only making the new file tells whether this file system gives it the old one's mode.
+      if (old_output && plan.metadata_may_be_refused) {
+        report.line(
+            "    (or written in place, where this file system refuses the new file the old one's "
+            "owner or mode)",
+            kWayColumn);
+      }
       return;
     case OutputWay::in_place:
       report.line("output         " + resolved(name, plan.path) + ":");

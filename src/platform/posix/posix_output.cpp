@@ -446,6 +446,12 @@ bool PosixOutputSystem::attributes_keepable(const OutputTarget& target) {
   return luvic::attributes_keepable(target);
 }
 
+// FUSE file systems (bindfs --chmod-deny, say) and network shares answer a chmod or chown as
+// their own rules or their server decide, which nothing short of trying tells.
+bool PosixOutputSystem::metadata_may_be_refused(const OutputTarget& target) {
+  return file_system_decides_metadata(directory_fd(target));
+}
+
 // Linux lists the trusted.* attributes to root alone: another user's replace cannot keep them.
 bool PosixOutputSystem::attributes_unseen(const OutputTarget&) {
   return kHasExtendedAttributes && geteuid() != 0;

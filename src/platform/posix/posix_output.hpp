@@ -19,6 +19,7 @@ class PosixOutputSystem final : public OutputSystem {
   bool sticky_refuses(const OutputTarget& target) override;
   bool attributes_keepable(const OutputTarget& target) override;
   bool attributes_unseen(const OutputTarget& target) override;
+  bool metadata_may_be_refused(const OutputTarget& target) override;
   FileError unchangeable(const OutputTarget& target) override;
   FileError predict_new_file(const OutputTarget& target) override;
   Opened<Stage> make_stage(const OutputTarget& target, StagePlace place) override;

@@ -23,6 +23,9 @@
 // Extended attributes (access control lists among them) have no plain POSIX way: a build that
 // leaves the extras out still uses Linux's own calls, and a system without them keeps none
 // (there an output with attributes is written in place).
+#if defined(__linux__) && __has_include(<sys/vfs.h>)
+#include <sys/vfs.h>
+#endif
 #if defined(__linux__) && __has_include(<sys/xattr.h>)
 #include <sys/xattr.h>
 #define LUVIC_HAS_EXTENDED_ATTRIBUTES 1
@@ -88,7 +91,7 @@ inline constexpr bool kHasUnnamedTemporary = LUVIC_HAS_UNNAMED_TEMPORARY;
 #if LUVIC_HAS_UNNAMED_TEMPORARY
 inline constexpr int kUnnamedTemporaryFlag = O_TMPFILE;
 #else
-inline constexpr int kUnnamedTemporaryFlag = 0;     // never passed to open
+inline constexpr int kUnnamedTemporaryFlag = 0;  // never passed to open
 #endif
 
 // Linux's extended-attribute calls, which give a replacing file the old one's attributes and
@@ -115,6 +118,22 @@ inline FileFlags file_flags([[maybe_unused]] int directory, [[maybe_unused]] con
   close(fd);
 #endif
   return flags;
+}
+
+// Whether the file system holding the open `directory` answers a chmod or chown by rules of its
+// own or its server's (FUSE, SMB, NFS), so that only trying tells whether a new file there can be
+// given an old one's owner and mode. Linux tells the file system's kind; elsewhere, never.
+inline bool file_system_decides_metadata([[maybe_unused]] int directory) {
+#if defined(__linux__) && __has_include(<sys/vfs.h>)
+  struct statfs fs;
+  if (fstatfs(directory, &fs) != 0) return false;
+  constexpr unsigned long kFuse = 0x65735546, kSmb = 0x517B, kCifs = 0xFF534D42, kSmb2 = 0xFE534D42,
+                          kNfs = 0x6969;
+  const auto kind = static_cast<unsigned long>(fs.f_type);
+  return kind == kFuse || kind == kSmb || kind == kCifs || kind == kSmb2 || kind == kNfs;
+#else
+  return false;
+#endif
 }
 
 // A directory opened only to look names up in it, where the system has such descriptors

@@ -185,6 +185,47 @@ TEST(CheckSays, AttributesOnlyRootSeesAreNotKeptByAnotherUser) {
   EXPECT_EQ(said, geteuid() != 0) << check.out;
 }
 
+// A FUSE file system that refuses every chmod (bindfs --chmod-deny): only making the new file
+// tells, and the run then writes the old one in place; --check, which makes none, says that it
+// may.
+class ChmodDenyingMount {
+ public:
+  ChmodDenyingMount(const fs::path& from, const fs::path& at) : at_(at) {
+    mounted_ = access("/usr/bin/bindfs", X_OK) == 0 &&
+               run_command({"/usr/bin/bindfs", "--chmod-deny", from.string(), at.string()}, "/")
+                       .exit_status == 0;
+  }
+  ~ChmodDenyingMount() {
+    if (mounted_) run_command({"umount", at_.string()}, "/");
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST(CheckSays, FileSystemThatRefusesAModeChangeMayWriteInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root mounts a FUSE file system here";
+  ScratchDirectory dir = prepared();
+  ScratchDirectory at;
+  ChmodDenyingMount mount(dir.path(), at.path());
+  if (!mount.mounted()) GTEST_SKIP() << "bindfs cannot mount here (apt-get install bindfs)";
+  ProcessResult check = run_luvic(at, {.arguments = {"--check"}});
+  EXPECT_NE(check.out.find("(or written in place, where this file system refuses"),
+            std::string::npos)
+      << check.out;
+  struct stat before {};
+  ASSERT_EQ(stat((at / "TSTLUVIC.TXT").c_str(), &before), 0);
+  ProcessResult run = run_luvic(at);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(at.read("TSTLUVIC.TXT"), kExpanded);
+  struct stat after {};
+  ASSERT_EQ(stat((at / "TSTLUVIC.TXT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, where the check said it may not be";
+}
+
 // Linux's file attributes (chattr +i, +a), set by root, which even root's writes must obey.
 class FileFlag {
  public:
