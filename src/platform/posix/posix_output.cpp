@@ -172,20 +172,20 @@ FileError changed_meanwhile() {
 // A new file the stage may stand in for: another run's new output of this same output, made as
 // this stage was (a plain file of this user's with one link and the stage's mode). A run that
 // links its named stage in holds a second link until it removes the stage's name, a moment
-// later: that moment is waited for (a second at the most).
+// later: that moment is waited for, as long as a rename is (patience::kRenameThrough).
 bool another_runs_new_output(int directory, const std::string& name, const struct stat& stage) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  for (;;) {
-    struct stat there;
-    if (fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(there.st_mode) || there.st_uid != stage.st_uid || there.st_gid != stage.st_gid ||
-        (there.st_mode & 07777) != (stage.st_mode & 07777)) {
-      return false;
-    }
-    if (there.st_nlink == 1) return true;
-    if (there.st_nlink > 2 || std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  bool same_standing = false;
+  patience::look_until_settled([&] {
+    struct stat there {};
+    const bool made_alike = fstatat(directory, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISREG(there.st_mode) && there.st_uid == stage.st_uid &&
+                            there.st_gid == stage.st_gid &&
+                            (there.st_mode & 07777) == (stage.st_mode & 07777);
+    same_standing = made_alike && there.st_nlink == 1;
+    // Two links are another run's moment between linking its stage in and dropping its name.
+    return !made_alike || there.st_nlink != 2;
+  });
+  return same_standing;
 }
 
 // A stage: unnamed where the system has such files, else under its proven name, locked. It
