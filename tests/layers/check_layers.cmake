@@ -1,6 +1,6 @@
-# Checks every #include "..." of the sources below SOURCE against the arrows of TABLE
-# (src/layers.txt): a file may include only what its directory's (or its own) line allows, and
-# never through "..".
+# Checks every #include "..." and #include <...> of the sources below SOURCE against the arrows of
+# TABLE (src/layers.txt): a file may include only what its directory's (or its own) line allows,
+# and never through "..".
 #   cmake -DSOURCE=src -DTABLE=src/layers.txt -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(SOURCE "${SOURCE}" ABSOLUTE)
@@ -8,8 +8,15 @@ file(STRINGS ${TABLE} lines)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[ \t]*(#|$)")
     continue()
-  elseif(line MATCHES "^([a-z_]+) = (.+)$")
-    string(REPLACE " " ";" "alias_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^([a-z_]+) (\\+?=) (.+)$")
+    string(REPLACE " " ";" entries "${CMAKE_MATCH_3}")
+    if(CMAKE_MATCH_2 STREQUAL "=")
+      set("alias_${CMAKE_MATCH_1}" "${entries}")
+    elseif(DEFINED "alias_${CMAKE_MATCH_1}")
+      list(APPEND "alias_${CMAKE_MATCH_1}" ${entries})
+    else()
+      message(FATAL_ERROR "${TABLE}: adds to a list not yet named: ${line}")
+    endif()
   elseif(line MATCHES "^([a-z_/.]+): (.+)$")
     string(REPLACE "/" "__" key "${CMAKE_MATCH_1}")
     string(REPLACE " " ";" targets "${CMAKE_MATCH_2}")
@@ -41,6 +48,14 @@ foreach(source IN LISTS sources)
     list(APPEND faults "src/${source}: its directory ${directory} has no line in the table")
     continue()
   endif()
+  # A header in angle brackets is allowed by name, or by <*> (any of them) on the sides' lines.
+  file(STRINGS ${SOURCE}/${source} bracket_includes REGEX "^[ \t]*#[ \t]*include[ \t]*<")
+  foreach(include IN LISTS bracket_includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*(<[^>]*>).*$" "\\1" header "${include}")
+    if(NOT header IN_LIST allowed AND NOT "<*>" IN_LIST allowed)
+      list(APPEND faults "src/${source}: #include ${header} goes where ${directory} may not")
+    endif()
+  endforeach()
   file(STRINGS ${SOURCE}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(include IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" header "${include}")
