@@ -58,7 +58,8 @@ class Report {
   }
   // The program's own texts and names are code page 437; the report is UTF-8.
   static std::string shown(const ShortText& text) { return cp437_to_utf8(text.view()); }
-  static std::string quoted(const ShortText& text) { return "\"" + shown(text) + "\""; }
+  // '"' as chars: "\"" + a string is a g++ 12 false positive at -O3 (-Wrestrict).
+  static std::string quoted(const ShortText& text) { return '"' + shown(text) + '"'; }
 
   int warnings() const { return warnings_; }
   int missing() const { return missing_; }

@@ -156,10 +156,11 @@ TmuxSession::TmuxSession(const ScratchDirectory& directory, const Command& progr
   settings["TERM"] = term;
 
   std::string command = "env -i";
+  // ' ', not " ": " " + a string is a g++ 12 -O3 false positive (-Wrestrict, -Wstringop-overflow).
   for (const auto& [name, value] : settings) {
-    command += " " + shell_quoted(name + "=" + value);
+    command += ' ' + shell_quoted(name + "=" + value);
   }
-  for (const std::string& word : program.words) command += " " + shell_quoted(word);
+  for (const std::string& word : program.words) command += ' ' + shell_quoted(word);
   command += "; echo $? > " + shell_quoted((scratch_ / "status").string());
   command += "; printf '\\033]2;" + std::string(kEndedTitle) + "\\033\\\\'; exec sleep 120";
 

@@ -2,6 +2,7 @@
 // CR LF text of taglines and templates.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <map>
@@ -24,7 +25,8 @@ inline constexpr std::size_t kMessageRecordBytes = 128;
 // `call`, padded to six characters, in bytes 14 to 19; an empty mark or call leaves the fill.
 inline std::string message_record(std::string_view mark, std::string_view call, char fill = ' ') {
   std::string bytes(kMessageRecordBytes, fill);
-  bytes.replace(0, mark.size(), mark);
+  // Copied, not replace()d: replace() here is a g++ 12 false positive at -O3 (-Warray-bounds).
+  std::ranges::copy(mark, bytes.begin());
   if (!call.empty()) bytes.replace(14, 6, std::string(call).append(6, ' ').substr(0, 6));
   return bytes;
 }

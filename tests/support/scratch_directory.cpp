@@ -37,7 +37,8 @@ std::vector<std::pair<std::string, std::string>> directory_entries(const fs::pat
     } else if (entry.is_directory()) {
       what = "<dir>";
     } else if (entry.file_size() > 64 * 1024 * 1024) {
-      what = "<" + std::to_string(entry.file_size()) + " bytes>";  // too big to compare whole
+      // '<', not "<": "<" + a string is a g++ 12 false positive at -O3 (-Wrestrict).
+      what = '<' + std::to_string(entry.file_size()) + " bytes>";  // too big to compare whole
     } else {
       what = read_file(entry.path());
     }

@@ -44,7 +44,8 @@ TEST(ConcurrentRuns, TwentyRunsAtOnceLeaveOneWholeOutput) {
   ScratchDirectory dir = ScratchDirectory::with_steady_examples();
   std::set<std::string> outputs;
   for (int i = 0; i < 20; ++i) {
-    const std::string name = "T" + std::to_string(i) + ".TXT";
+    // 'T', not "T": "T" + a string is a g++ 12 false positive at -O3 (-Wstringop-overflow).
+    const std::string name = 'T' + std::to_string(i) + ".TXT";
     const std::string text = plain_template(std::string(1, static_cast<char>('A' + i)));
     write_file(dir / name, text);
     outputs.insert(text);

@@ -172,8 +172,9 @@ class Watcher {
   std::string report() {
     std::string lines;
     for (const Held& h : held_) {
+      // ' ', not " ": " " + a string is a g++ 12 false positive at -O3 (-Wstringop-overflow).
       const std::string who =
-          " " + h.path.lexically_relative(top_).string() + " " + std::to_string(h.owner);
+          ' ' + h.path.lexically_relative(top_).string() + " " + std::to_string(h.owner);
       if (h.writing) {
         if (h.owner != geteuid() && pwrite(h.fd, kOthersBytes.data(), kOthersBytes.size(), 0) > 0) {
           lines += "wrote" + who + "\n";

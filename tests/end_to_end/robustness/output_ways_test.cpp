@@ -87,7 +87,7 @@ void make_link_by_pid(const char* link, int fd) {
   add("/fd/");
   target[at++] = static_cast<char>('0' + fd);
   target[at] = '\0';
-  symlink(target, link);
+  if (symlink(target, link) != 0) _exit(126);  // no link, no run: the test sees the status
 }
 
 class OwnDescriptor : public testing::TestWithParam<OwnCase> {};

@@ -63,7 +63,8 @@ Environment wine_environment(const Environment& extra) {
   environment["WINEDLLOVERRIDES"] = "mscoree,mshtml=;winemenubuilder.exe=d";
   // A faked clock must not fake the files' times too: Wine would take its prefix for outdated
   // and rebuild it (seconds, and a line on standard error) at every change of clock.
-  if (environment.contains("FAKETIME")) environment["NO_FAKE_STAT"] = "1";
+  // ('1' as a char: = "1" here is a g++ 12 false positive at -O3 (-Wrestrict).)
+  if (environment.contains("FAKETIME")) environment["NO_FAKE_STAT"] = '1';
   return environment;
 }
 

@@ -19,7 +19,8 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
   EXPECT_TRUE(writer.write_line(""));
   EXPECT_TRUE(writer.write_line(ShortText(std::string(255, 'x'))));
   EXPECT_TRUE(writer.finish());
-  EXPECT_EQ(files.file("OUT.TXT"), "A\r\n\r\n" + std::string(255, 'x') + "\r\n");
+  // Appended: + on a new string is a g++ 12 false positive at -O3 (-Warray-bounds).
+  EXPECT_EQ(files.file("OUT.TXT"), std::string("A\r\n\r\n").append(255, 'x').append("\r\n"));
 }
 
 TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
@@ -58,7 +59,8 @@ TEST(TextWriter, PassesOnBlocksOfOneSizeInWholePages) {
   SizeRecorder out;
   TextWriter writer(out);
   std::string expected;
-  const std::string lines = std::string(100000, 'p') + "\r\n";
+  // Appended: + on a new string is a g++ 12 false positive at -O3 (-Warray-bounds).
+  const std::string lines = std::string(100000, 'p').append("\r\n");
   for (int i = 0; i < 3000; ++i) {
     const std::string line(i % 256, static_cast<char>('a' + i % 26));
     ASSERT_TRUE(writer.write_line(line));

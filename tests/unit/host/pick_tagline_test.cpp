@@ -91,7 +91,8 @@ class PickTaglineLargeFile : public testing::TestWithParam<LargeFileCase> {};
 TEST_P(PickTaglineLargeFile, DrawsFromEveryLine) {
   constexpr int kLines = 70000;
   std::string bytes;
-  for (int i = 1; i <= kLines; ++i) bytes += "L" + std::to_string(i) + "\r\n";
+  // 'L', not "L": "L" + a string is a g++ 12 false positive at -O3 (-Wstringop-overflow).
+  for (int i = 1; i <= kLines; ++i) bytes += 'L' + std::to_string(i) + "\r\n";
   FakeFileSystem files;
   files.add_file("TAGS.TXT", std::move(bytes));
   FakeRandom random;

@@ -39,10 +39,11 @@ TEST_P(ScanKnownCallsTest, ListIsWhatAddingEveryPersonalCallGives) {
   for (int n = 0; n < c.records; ++n) {
     const bool personal = static_cast<int>(random() % c.personal_in) == 0;
     // Calls that share most of their bytes, so that a look-up by part of a call would mix them.
+    // ('K', not "K": "K" + a string is a g++ 12 false positive at -O3 (-Wstringop-overflow).)
     const unsigned call = random() % c.calls;
     std::string text =
         c.calls == 40 ? std::string("AB") + char('0' + call % 4) + char('0' + call / 4 % 10) + "CD"
-                      : "K" + std::to_string(100000 + call).substr(1);
+                      : 'K' + std::to_string(100000 + call).substr(1);
     const std::string record =
         test_support::message_record(personal ? "PN" : "", text.substr(0, kCallLength));
     if (personal) add_mail_call(expected, record.substr(kCallOffset, kCallLength));

@@ -34,7 +34,8 @@ std::vector<std::string> different_calls(int count) {
   std::vector<std::string> records;
   for (int i = 1; i <= count; ++i) {
     std::string call = std::to_string(i);
-    records.push_back(personal("C" + std::string(5 - call.size(), '0') + call));
+    // 'C', not "C": "C" + a string is a g++ 12 false positive at -O3 (-Wstringop-overflow).
+    records.push_back(personal('C' + std::string(5 - call.size(), '0') + call));
   }
   return records;
 }

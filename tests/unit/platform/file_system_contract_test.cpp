@@ -198,7 +198,8 @@ TEST_P(FileSystemContract, DotIsTheCurrentDirectory) {
 }
 
 TEST_P(FileSystemContract, OnlyTheFirst79CharactersOfANameCount) {
-  const std::string name = std::string(75, 'N') + ".TXT";
+  // Appended: + on a new string is a g++ 12 false positive at -O3 (-Warray-bounds).
+  const std::string name = std::string(75, 'N').append(".TXT");
   world_->put(name, "long");
   EXPECT_EQ(read_through(name + "IGNORED"), "long");
 }
