@@ -1,4 +1,4 @@
-// TextWriter.
+// TextWriter: lines gathered into one page-aligned block, passed on to the file a block at a time.
 #include "common/text_writer.hpp"
 
 #include <algorithm>

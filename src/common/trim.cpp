@@ -1,4 +1,4 @@
-// trim_left and trim_right.
+// trim_left and trim_right: the blanks counted off one end, and the text past them kept.
 #include "common/trim.hpp"
 
 namespace luvic {

@@ -1,4 +1,4 @@
-// read_configuration and read_significant_line.
+// read_configuration: LUVIC.CFG's items in order, blank and # lines skipped before each group.
 #include "config/read_configuration.hpp"
 
 #include "common/trim.hpp"

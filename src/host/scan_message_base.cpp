@@ -1,4 +1,4 @@
-// scan_message_base.
+// scan_message_base: TSTHOST.DMS read in blocks of records, each new personal call listed once.
 #include "host/scan_message_base.hpp"
 
 #include <algorithm>

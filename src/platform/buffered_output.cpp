@@ -1,4 +1,4 @@
-// BufferedOutput.
+// BufferedOutput: small writes gathered into whole buffers, a large one passed on as it stands.
 #include "platform/buffered_output.hpp"
 
 #include <utility>

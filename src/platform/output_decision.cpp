@@ -1,4 +1,4 @@
-// decide_output.
+// decide_output: the facts about an output taken in a fixed order, the first that settles it wins.
 #include "platform/output_decision.hpp"
 
 namespace luvic {

@@ -1,4 +1,4 @@
-// temporary_file_name.
+// temporary_file_name: ".luvic-", ten letters and digits drawn from the caller's state, ".tmp".
 #include "platform/temporary_file_name.hpp"
 
 namespace luvic {

@@ -1,4 +1,4 @@
-// check_host_present.
+// check_host_present: the host's program opened and closed, or the run ended with its message.
 #include "run/check_host_present.hpp"
 
 #include "screen/screen_texts.hpp"

@@ -1,4 +1,4 @@
-// parse_command_line and usage_requested.
+// parse_command_line: -I: and -O: found in the first two arguments joined; usage_requested: a '?'.
 #include "run/command_line.hpp"
 
 #include <algorithm>

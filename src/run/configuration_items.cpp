@@ -1,4 +1,4 @@
-// configuration_items, item_warnings and shift_sign.
+// configuration_items: LUVIC.CFG's 21 items named; item_warnings and shift_sign judge each one.
 #include "run/configuration_items.hpp"
 
 #include <array>

@@ -1,4 +1,4 @@
-// help_text and unknown_option_text.
+// help_text and unknown_option_text: what --help prints, and the answer to an unknown option.
 #include "run/show_help.hpp"
 
 #include "run/version.hpp"

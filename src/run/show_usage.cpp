@@ -1,4 +1,4 @@
-// show_usage.
+// show_usage: the usage text's twelve lines, each in its colour, on the console.
 #include "run/show_usage.hpp"
 
 namespace luvic {

@@ -1,4 +1,4 @@
-// holds_utf8_letters.
+// holds_utf8_letters: whether text is well-formed UTF-8 holding a Latin, Greek or Cyrillic letter.
 #include "run/utf8_letters.hpp"
 
 #include <cstdint>

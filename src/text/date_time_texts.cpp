@@ -1,4 +1,4 @@
-// build_date_time_texts and apply_new_year.
+// The clock read into the date, its month's name and HH:MM:SS, and again for the New Year tagline.
 #include "text/date_time_texts.hpp"
 
 namespace luvic {

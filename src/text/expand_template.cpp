@@ -1,4 +1,4 @@
-// expand_template.
+// expand_template: the template file read line by line, each line expanded, into a new output file.
 #include "text/expand_template.hpp"
 
 #include "common/text_reader.hpp"

@@ -1,4 +1,4 @@
-// PosixClock.
+// PosixClock: clock_gettime's wall time as local time (localtime_r), a leap second shown as :59.
 #include "platform/posix/posix_clock.hpp"
 
 #include <time.h>

@@ -1,4 +1,4 @@
-// error_from_errno.
+// errno's numbers as the seam's error kinds with strerror's text, and the paths made absolute.
 #include "platform/posix/posix_error.hpp"
 
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// posix_random_seed.
+// posix_random_seed: the wall clock to the nanosecond, so that each run draws differently.
 #include "platform/posix/posix_random.hpp"
 
 #include <time.h>

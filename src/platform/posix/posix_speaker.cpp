@@ -1,4 +1,4 @@
-// PosixSpeaker.
+// PosixSpeaker: the console's own tone on a virtual console, else the bell; waits slept in full.
 #include "platform/posix/posix_speaker.hpp"
 
 #include <time.h>

@@ -1,4 +1,4 @@
-// PosixTerminal and PosixErrorStream.
+// PosixTerminal: /dev/tty, its size and TERM; PosixErrorStream: standard error; both written whole.
 #include "platform/posix/posix_terminal.hpp"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// make_named_stage, name_unnamed_stage and remove_stale_stages.
+// Stage files: drafts made and given their proven names, and a dead run's stages found and removed.
 #include "platform/posix/stage_files.hpp"
 
 #include <dirent.h>

@@ -1,4 +1,4 @@
-// fill_closed_standard_descriptors.
+// fill_closed_standard_descriptors: each closed one of 0, 1 and 2 opened again on /dev/null.
 #include "platform/posix/standard_descriptors.hpp"
 
 #include <fcntl.h>

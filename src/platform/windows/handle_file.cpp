@@ -1,4 +1,4 @@
-// HandleFile's calls.
+// HandleFile: the output's file calls as Windows calls on its handle, each failure's reason kept.
 #include "platform/windows/handle_file.hpp"
 
 #include "platform/windows/output_target.hpp"

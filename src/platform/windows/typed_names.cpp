@@ -1,4 +1,4 @@
-// TypedNames.
+// TypedNames: the arguments as typed, beside their code page 437 bytes, to show a name as typed.
 #include "platform/windows/typed_names.hpp"
 
 #include <algorithm>

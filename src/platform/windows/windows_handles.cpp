@@ -1,4 +1,4 @@
-// write_all, read_some, identity_of and the wide paths.
+// The handle calls: whole writes and reads at an offset, a file's identity, and the wide paths.
 #include "platform/windows/windows_handles.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// WindowsMemory.
+// WindowsMemory: the run's block from new (nothrow), left uncleared.
 #include "platform/windows/windows_memory.hpp"
 
 #include <new>

@@ -1,4 +1,4 @@
-// windows_random_seed.
+// windows_random_seed: the precise wall clock, the performance counter and the process id, mixed.
 #include "platform/windows/windows_random.hpp"
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-// WindowsSpeaker.
+// WindowsSpeaker: a wait sounds the tone with Beep where it can, and is made whole with Sleep.
 #include "platform/windows/windows_speaker.hpp"
 
 #include <windows.h>

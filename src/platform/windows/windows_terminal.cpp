@@ -1,4 +1,4 @@
-// WindowsTerminal and WindowsErrorStream.
+// WindowsTerminal: the console's window written cell by cell; WindowsErrorStream: standard error.
 #include "platform/windows/windows_terminal.hpp"
 
 #include <windows.h>
