@@ -98,18 +98,26 @@ TEST_F(CheckSetupTest, CleanSetUpGivesZeroAndNamesEveryItemWithItsLine) {
   EXPECT_EQ(report().find("warning"), std::string::npos) << report();
 }
 
+// The check runs the template through the run's stage, but what it expands goes nowhere: not over
+// an old output, not over a template that is its own output, not into the report.
 TEST_F(CheckSetupTest, WritesNoFileAndOpensNothingForWriting) {
-  std::map<std::string, std::optional<std::string>> before;
-  for (const std::string& name : files.names()) before[name] = files.file(name);
-  check();
-  std::map<std::string, std::optional<std::string>> after;
-  for (const std::string& name : files.names()) after[name] = files.file(name);
-  EXPECT_EQ(before, after);
-  for (const std::string& event : files.events()) {
-    if (event.rfind("write ", 0) == 0 || event.rfind("rename ", 0) == 0) {
-      EXPECT_EQ(event.substr(event.find(' ') + 1), "<stdout>") << event;
+  files.add_file("TSTLUVIC.TXT", "old");
+  for (const std::vector<std::string_view>& arguments : {std::vector<std::string_view>{"--check"},
+                                                         {"--check", "-O:LUVIC.TXT"},
+                                                         {"--check", "-O:"}}) {
+    std::map<std::string, std::optional<std::string>> before;
+    for (const std::string& name : files.names()) before[name] = files.file(name);
+    check(arguments);
+    std::map<std::string, std::optional<std::string>> after;
+    for (const std::string& name : files.names()) after[name] = files.file(name);
+    EXPECT_EQ(before, after) << arguments.back();
+    for (const std::string& event : files.events()) {
+      if (event.rfind("write ", 0) == 0 || event.rfind("rename ", 0) == 0) {
+        EXPECT_EQ(event.substr(event.find(' ') + 1), "<stdout>") << event;
+      }
     }
   }
+  EXPECT_EQ(report().find("Today is"), std::string::npos) << report();
 }
 
 // A check reads its files through the run's own stages: it opens what a run opens, in the run's
