@@ -1,5 +1,4 @@
-// CheckFiles: the run's files as the set-up check's stages see them: read as a run reads them,
-// written nowhere.
+// CheckFiles: the run's files for the set-up check's stages: opened as a run opens them, unwritten.
 #pragma once
 
 #include <functional>

@@ -1,5 +1,4 @@
-// The stages --check watches: each line they read is seen once, numbered as it was read, and a
-// watched stage gives what it gives unwatched.
+// The stages --check watches: every line they read seen once, and what they give unwatched.
 #include <gtest/gtest.h>
 
 #include <string>
