@@ -123,7 +123,12 @@ bool TextReader::ended() {
   return text_ended_;
 }
 
-ShortText TextReader::read_line() { return ShortText(read_line_view()); }
+ShortText TextReader::read_line() {
+  const std::uint64_t before = lines_read_;
+  ShortText line(read_line_view());
+  if (watch_ && lines_read_ > before) watch_->line(lines_read_, line.view());
+  return line;
+}
 
 std::string_view TextReader::read_line_view() {
   // Most lines start and end inside the block: no refill, no end of text to look for.

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 
+#include "common/line_watch.hpp"
 #include "common/page_block.hpp"
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
@@ -51,6 +52,9 @@ class TextReader {
   bool ended();
   // The next line, its line end consumed; an empty line once the text has ended.
   ShortText read_line();
+  // From now on each line read_line gives is shown to `watch` (none: no longer). The other reads
+  // pass lines unseen.
+  void watch_lines(LineWatch* watch) { watch_ = watch; }
   // The same line without a copy where it can: a view into the reader's block, or into a line
   // of its own for a line that crosses a block's end; valid until the next read. At least
   // kViewSlack bytes after the view's end may be read (their values are of no meaning).
@@ -106,6 +110,7 @@ class TextReader {
   bool failed_ = false;
   bool lf_owed_ = false;  // the last byte read was a line's CR at the end of a block
   std::uint64_t lines_read_ = 0;
+  LineWatch* watch_ = nullptr;
 };
 
 }  // namespace luvic

@@ -62,7 +62,8 @@ ConfigurationLines read_configuration_items(TextReader& reader, RunState& state)
   return lines;
 }
 
-StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console) {
+StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console,
+                                ConfigurationLines* lines, LineWatch* watch) {
   Opened<InputFile> file = files.open_text(kConfigurationFile);
   if (!file) {
     console.message_line("");
@@ -73,7 +74,9 @@ StageOutcome read_configuration(RunState& state, FileSystem& files, Console& con
     return StageOutcome::end_run(file.error);
   }
   TextReader reader(*file);
-  read_configuration_items(reader, state);
+  reader.watch_lines(watch);
+  const ConfigurationLines found = read_configuration_items(reader, state);
+  if (lines) *lines = found;
   file->close();
   return StageOutcome::go_on();
 }

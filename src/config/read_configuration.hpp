@@ -39,7 +39,9 @@ ConfigurationLines read_configuration_items(TextReader& reader, RunState& state)
 // January found by skipping, then the next 11 lines; the no-mail text and the tagline file name,
 // each found by skipping. When the text ends before an item found by skipping, that item and the
 // ones after it stay empty. When LUVIC.CFG cannot be opened it writes its message and ends the run,
-// with the system's reason.
-StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console);
+// with the system's reason. For the set-up check, `lines` (when given) receives where each item
+// stood, and `watch` (when given) sees every line read.
+StageOutcome read_configuration(RunState& state, FileSystem& files, Console& console,
+                                ConfigurationLines* lines = nullptr, LineWatch* watch = nullptr);
 
 }  // namespace luvic

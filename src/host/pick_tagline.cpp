@@ -9,11 +9,14 @@ namespace {
 
 // The counting pass. Sets `last_line` to the file's last line when there is one, and leaves in
 // `checkpoints` a few line starts for the second pass (none when the file cannot be
-// repositioned).
-std::uint64_t count_taglines(InputFile& file, ShortText& last_line, LineCheckpoints& checkpoints) {
+// repositioned or its lines are watched).
+std::uint64_t count_taglines(InputFile& file, ShortText& last_line, LineCheckpoints& checkpoints,
+                             LineWatch* watch) {
   TextReader reader(file);
-  if (!reader.seek(0)) {
-    // A file that cannot be repositioned is read through, keeping each line.
+  reader.watch_lines(watch);
+  if (watch || !reader.seek(0)) {
+    // A file that cannot be repositioned is read through, keeping each line; so is one whose
+    // lines are watched, for the watch to see every one.
     std::uint64_t count = 0;
     while (!reader.ended()) {
       last_line = reader.read_line();
@@ -38,22 +41,24 @@ ShortText read_line_number(InputFile& file, std::uint64_t line,
 
 }  // namespace
 
-void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
+std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& random,
+                           LineWatch* watch) {
   // An empty name would be standard input; a tagline is never asked of the user.
   Opened<InputFile> file;
   if (!state.tagline_file.empty()) file = files.open_text(state.tagline_file.view());
   if (!file) {
     state.tagline = kNoTagline;
-    return;
+    return 0;
   }
   LineCheckpoints checkpoints;
-  const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints);
+  const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints, watch);
   file->close();
 
   file = files.open_text(state.tagline_file.view());
   const std::uint64_t r = count == 0 ? 0 : random.below(count);
   if (r >= 1) state.tagline = file ? read_line_number(*file, r, checkpoints) : ShortText();
   if (file) file->close();
+  return count;
 }
 
 }  // namespace luvic

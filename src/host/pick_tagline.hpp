@@ -1,6 +1,9 @@
 // pick_tagline: one line of the tagline file, chosen at random.
 #pragma once
 
+#include <cstdint>
+
+#include "common/line_watch.hpp"
 #include "common/run_state.hpp"
 #include "platform/file_system.hpp"
 #include "platform/random_source.hpp"
@@ -14,6 +17,9 @@ inline constexpr std::string_view kNoTagline = "\xFE No TagLiNe AvailaBle...";
 // tagline to line r (counted from 1), or to the last line for r = 0; every line has the same
 // chance. An empty file leaves tagline as it was. A file that cannot be opened, or an empty name,
 // gives kNoTagline. Only one line is held at a time, whatever the file's size. Never ends the run.
-void pick_tagline(RunState& state, FileSystem& files, RandomSource& random);
+// Gives the count the draw was made over (0 when the file did not open). A `watch` (the set-up
+// check's) sees every line of the counting pass.
+std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& random,
+                           LineWatch* watch = nullptr);
 
 }  // namespace luvic

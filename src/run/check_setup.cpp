@@ -5,25 +5,24 @@
 #include <string>
 
 #include "common/run_state.hpp"
-#include "common/text_reader.hpp"
 #include "config/read_configuration.hpp"
 #include "host/pick_tagline.hpp"
 #include "host/scan_message_base.hpp"
 #include "platform/cp437.hpp"
+#include "platform/random_source.hpp"
+#include "run/check_files.hpp"
 #include "run/check_host_present.hpp"
 #include "run/configuration_items.hpp"
 #include "run/fit_columns.hpp"
-#include "run/utf8_letters.hpp"
+#include "run/lines_seen.hpp"
+#include "run/unseen_screen.hpp"
 #include "run/version.hpp"
 #include "run/where_to_look.hpp"
-#include "screen/console.hpp"
-#include "screen/text_screen.hpp"
+#include "text/expand_template.hpp"
 
 namespace luvic {
 
 namespace {
-
-constexpr char kLineFeed = 10;
 
 // Where a file's name and what was found stand, after its label ("LUVIC.CFG      ").
 constexpr std::size_t kValueColumn = 15;
@@ -93,52 +92,22 @@ std::string resolved(const ShortText& name, const std::string& path) {
   return path == shown ? shown : shown + " (found as " + printable_name(path) + ")";
 }
 
-// A stage of the real run, against a console nobody sees: how it ended.
-template <typename Stage>
-StageOutcome outcome_of(Stage stage) {
-  TextScreen screen;
-  Console console(screen);
-  return stage(console);
-}
-
-// A line holding a line feed is the sign of Linux line ends, which DOS text does not know: the
-// number of the first such line among the first `lines` (from the start of the file), or 0.
-std::uint64_t first_line_with_line_feed(InputFile& file, std::uint64_t lines) {
-  if (!file.seek(0)) return 0;
-  TextReader reader(file);
-  while (reader.lines_read() < lines && !reader.ended()) {
-    if (reader.read_line().view().find(kLineFeed) != std::string_view::npos) {
-      return reader.lines_read();
-    }
-  }
-  return 0;
-}
-
-constexpr std::uint64_t kAllLines = UINT64_MAX;
-constexpr std::size_t kShownLength = 60;
+// Draws 0, the last line, which the counting pass has read already.
+class LastLineDraw final : public RandomSource {
+ public:
+  std::uint64_t below(std::uint64_t) override { return 0; }
+};
 
 // The host reads code page 437: a file saved as UTF-8 by a Linux editor reaches it with two
-// characters for each accented letter. Warns at the first such line, with the fix.
-void check_code_page(InputFile& file, const std::string& what, const std::string& path,
+// characters for each accented letter. Warns at the first such line the stage read, with the fix.
+void check_code_page(const LinesSeen& seen, const std::string& what, const std::string& path,
                      Report& report) {
-  if (!file.seek(0)) return;
-  TextReader reader(file);
-  std::uint64_t first = 0;
-  std::uint64_t count = 0;
-  ShortText first_line;
-  while (!reader.ended()) {
-    const ShortText line = reader.read_line();
-    if (!holds_utf8_letters(line.view())) continue;
-    if (first == 0) {
-      first = reader.lines_read();
-      first_line = line.first(kShownLength);
-    }
-    ++count;
-  }
-  if (first == 0) return;
+  if (seen.first_utf8_line() == 0) return;
+  const ShortText& first_line = seen.first_utf8_text();
+  const std::uint64_t count = seen.utf8_lines();
   // Shown as the editor shows it, but never with a raw control byte (a line feed of a file with
   // Linux line ends) that would break the report's lines or reach the terminal.
-  report.warning(what + " line " + std::to_string(first) + " is UTF-8 text: \"" +
+  report.warning(what + " line " + std::to_string(seen.first_utf8_line()) + " is UTF-8 text: \"" +
                  printable_name(first_line.view()) + "\" reaches the host as " +
                  Report::quoted(first_line) +
                  (count > 1 ? " (" + std::to_string(count) + " such lines)" : ""));
@@ -155,26 +124,26 @@ struct ConfigurationFound {
   bool shifted = false;
 };
 
-ConfigurationFound check_configuration(FileSystem& files, RunState& state, Report& report) {
+ConfigurationFound check_configuration(FileSystem& files, RunState& state, Console& console,
+                                       Report& report) {
   const ShortText name(kConfigurationFile);
-  Opened<InputFile> file = files.open_text(name.view());
-  if (!file) {
+  ConfigurationLines lines;
+  // The stage reads the items' lines, or all of the text when it ends before the last item.
+  LinesSeen seen;
+  const StageOutcome read = read_configuration(state, files, console, &lines, &seen);
+  if (read.run_ends()) {
     report.line("LUVIC.CFG");
-    report.missing(cannot_open(file.error) + ": a run ends at once with \"LUVIC.CFG not found!\"");
+    report.missing(cannot_open(read.reason()) +
+                   ": a run ends at once with \"LUVIC.CFG not found!\"");
     return {};
   }
   report.line("LUVIC.CFG      " + resolved(name, files.locate(name.view())));
-  TextReader reader(*file);
-  const ConfigurationLines lines = read_configuration_items(reader, state);
-  // The items' lines, or all of the text when it ended before the last item.
-  const std::uint64_t read = lines.tagline_file == 0 ? kAllLines : lines.tagline_file;
-  const std::uint64_t line_feed_line = first_line_with_line_feed(*file, read);
+  const std::uint64_t line_feed_line = seen.first_line_feed();
   if (line_feed_line != 0) {
     report.warning("line " + std::to_string(line_feed_line) + " holds line feeds: LUVIC.CFG's " +
                    "lines must end with CR LF (DOS line ends), else they read as one line");
   }
-  check_code_page(*file, "LUVIC.CFG", files.locate(name.view()), report);
-  file->close();
+  check_code_page(seen, "LUVIC.CFG", files.locate(name.view()), report);
 
   ConfigurationFound found{.present = true};
   // Lines run together by their line feeds move the items too, but that warning says why.
@@ -200,10 +169,9 @@ ConfigurationFound check_configuration(FileSystem& files, RunState& state, Repor
 }
 
 // True when the host program is there.
-bool check_host(FileSystem& files, Report& report) {
+bool check_host(FileSystem& files, Console& console, Report& report) {
   const ShortText name(kHostProgramFile);
-  const StageOutcome host =
-      outcome_of([&](Console& console) { return check_host_present(files, console); });
+  const StageOutcome host = check_host_present(files, console);
   if (!host.run_ends()) {
     report.line("TSTHOST.EXE    " + resolved(name, files.locate(name.view())));
   } else {
@@ -214,10 +182,9 @@ bool check_host(FileSystem& files, Report& report) {
 }
 
 // True when the message base is there and can be read.
-bool check_message_base(FileSystem& files, RunState& state, Report& report) {
+bool check_message_base(FileSystem& files, RunState& state, Console& console, Report& report) {
   const ShortText name(kMessageBaseFile);
-  const StageOutcome base =
-      outcome_of([&](Console& console) { return scan_message_base(state, files, console); });
+  const StageOutcome base = scan_message_base(state, files, console);
   if (base.run_ends()) {
     report.line("TSTHOST.DMS");
     report.missing(cannot_open(base.reason()) + ": a run ends with \"TSTHOST.DMS not found!\"");
@@ -229,48 +196,49 @@ bool check_message_base(FileSystem& files, RunState& state, Report& report) {
   return true;
 }
 
-void check_taglines(FileSystem& files, const RunState& state, Report& report) {
+void check_taglines(CheckFiles& files, RunState& state, Report& report) {
   const ShortText& name = state.tagline_file;
-  Opened<InputFile> file;
-  if (!name.empty()) file = files.open_text(name.view());
-  if (!file) {
+  LinesSeen seen;
+  LastLineDraw draw;
+  const std::uint64_t count = pick_tagline(state, files, draw, &seen);
+  const FileError why = files.open_error(name.view());
+  if (name.empty() || why.failed()) {
     report.line("tagline file   " + (name.empty() ? std::string("(none)") : Report::shown(name)));
-    report.warning((name.empty() ? std::string("none named") : cannot_open(file.error)) +
+    report.warning((name.empty() ? std::string("none named") : cannot_open(why)) +
                    ": every run shows " + Report::quoted(ShortText(kNoTagline)));
     return;
   }
-  TextReader reader(*file);
-  const std::uint64_t count = reader.count_lines().lines;
-  const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   report.line("tagline file   " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
-  check_code_page(*file, "the tagline file's", files.locate(name.view()), report);
-  file->close();
-  if (line_feeds) {
+  check_code_page(seen, "the tagline file's", files.locate(name.view()), report);
+  // Line feeds in the first line: the whole file is one line for the picker.
+  if (seen.first_line_feed() == 1) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line, so every "
         "run shows the same tagline (DOS line ends, CR LF, are needed)");
   }
 }
 
-void check_template(FileSystem& files, const RunState& state, Report& report) {
+void check_template(CheckFiles& files, const RunState& state, UnseenScreen& unseen,
+                    Report& report) {
   const ShortText& name = state.input_name;
   if (name.empty()) {
     report.line("template       standard input (-I:), read by the run to its end");
     return;
   }
-  Opened<InputFile> file = files.open_text(state.typed_input_name.view());
-  if (!file) {
+  LinesSeen seen;
+  if (expand_template(state, files, unseen.console(), unseen.display(), &seen) ==
+      ExpandResult::template_missing) {
     report.line("template       " + Report::shown(name));
-    report.missing(cannot_open(file.error) + ": a run shows \"NOT found!!!\" and writes no output");
+    report.missing(cannot_open(files.open_error(state.typed_input_name.view())) +
+                   ": a run shows \"NOT found!!!\" and writes no output");
     return;
   }
-  const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   const std::string path = files.locate(state.typed_input_name.view());
   report.line("template       " + resolved(name, path) + ": can be opened");
-  check_code_page(*file, "the template's", path, report);
-  file->close();
-  if (line_feeds) {
+  check_code_page(seen, "the template's", path, report);
+  // Line feeds in the first line: the whole template is one line for the run.
+  if (seen.first_line_feed() == 1) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line and the "
         "output has one line (DOS line ends, CR LF, are needed)");
@@ -338,7 +306,7 @@ void check_output(FileSystem& files, const RunState& state, Report& report) {
 
 }  // namespace
 
-int check_setup(Arguments arguments, FileSystem& files) {
+int check_setup(Arguments arguments, FileSystem& system_files) {
   RunState state;
   // What follows "--check" is a run's command line: "--check -I:A.TXT -O:B.TXT" checks what
   // "-I:A.TXT -O:B.TXT" would use.
@@ -346,11 +314,16 @@ int check_setup(Arguments arguments, FileSystem& files) {
   Report report;
   report.line("luvic " + std::string(kVersion) + " --check: what a run in this directory finds");
   report.line("");
-  const ConfigurationFound configuration = check_configuration(files, state, report);
-  const bool host = check_host(files, report);
-  const bool base = check_message_base(files, state, report);
+  // The run's own stages, on files they read as a run does and write nowhere, before a screen
+  // nobody sees.
+  CheckFiles files(system_files);
+  UnseenScreen unseen;
+  const ConfigurationFound configuration =
+      check_configuration(files, state, unseen.console(), report);
+  const bool host = check_host(files, unseen.console(), report);
+  const bool base = check_message_base(files, state, unseen.console(), report);
   check_taglines(files, state, report);
-  check_template(files, state, report);
+  check_template(files, state, unseen, report);
   check_output(files, state, report);
   report.line("");
   const bool all_in_place =
@@ -373,7 +346,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
     }
   }
 
-  Opened<OutputFile> out = files.create_text_output();
+  Opened<OutputFile> out = system_files.create_text_output();
   const bool written = out && out->write(report.text()) && out->commit();
   return written && all_in_place ? 0 : 1;
 }

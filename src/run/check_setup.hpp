@@ -7,12 +7,12 @@
 namespace luvic {
 
 // Looks for LUVIC.CFG, TSTHOST.EXE, TSTHOST.DMS, the tagline file, the template and the output
-// as a run does (the same stages and names; the arguments after "--check" count as a run's do),
-// and writes a report to standard output: each LUVIC.CFG item with its line and value, the signs
-// of a shifted LUVIC.CFG, the file each name stands for, the message count and the "$P" text,
-// the tagline count, and whether the template opens and the output can be created. Writes no
-// file and paints no screen. Gives 0 when a run would find everything and nothing looked wrong,
-// else 1.
+// as a run does: the run's own stages open and read them (the arguments after "--check" count as
+// a run's do), and the report is made of what they give back and what their lines showed. The
+// report, on standard output: each LUVIC.CFG item with its line and value, the signs of a shifted
+// LUVIC.CFG, the file each name stands for, the message count and the "$P" text, the tagline
+// count, and whether the template opens and the output can be created. Writes no file and paints
+// no screen. Gives 0 when a run would find everything and nothing looked wrong, else 1.
 int check_setup(Arguments arguments, FileSystem& files);
 
 }  // namespace luvic

@@ -23,7 +23,7 @@ ExpandResult report_io_error(Console& console, const FileError& why) {
 }  // namespace
 
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
-                             Display& display) {
+                             Display& display, LineWatch* watch) {
   {
     Opened<InputFile> probe = files.open_text(state.typed_input_name.view());
     if (!probe) console.log_reason(probe.error);
@@ -43,7 +43,14 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // Lines are expanded where they lie, with copies in whole steps that may look past their end.
   const ExpandValues values(state);
   TextWriter writer(*output);
-  expand_text(reader, values, writer);
+  if (watch) {
+    // Watched lines take the plain way instead, each through read_line and expand_line.
+    reader.watch_lines(watch);
+    while (!reader.ended() && writer.write_line(expand_line(reader.read_line(), state))) {
+    }
+  } else {
+    expand_text(reader, values, writer);
+  }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
   if (reader.failed()) return report_io_error(console, input->error());

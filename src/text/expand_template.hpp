@@ -1,6 +1,7 @@
 // expand_template: the template file copied to the output file, every line expanded.
 #pragma once
 
+#include "common/line_watch.hpp"
 #include "common/run_state.hpp"
 #include "platform/file_system.hpp"
 #include "screen/console.hpp"
@@ -22,8 +23,9 @@ enum class [[nodiscard]] ExpandResult{
 // "■  I/O error!..." and an empty line and logs the reason, and the run ends: the previous output
 // untouched, but where the reason says the new output is already in place, unconfirmed on the
 // disk (FileErrorKind::not_confirmed), or written in place and not put back (not_put_back).
+// A `watch` (the set-up check's) sees every line of the template.
 ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
-                             Display& display);
+                             Display& display, LineWatch* watch = nullptr);
 
 // "■  I/O error!..." and an empty line, at the cursor.
 void show_io_error(Console& console);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "run/run_program.hpp"
 #include "support/case_name.hpp"
 #include "support/host_files.hpp"
 #include "support/wide_lines.hpp"
@@ -52,17 +53,20 @@ std::vector<std::string> good_configuration() {
 
 using test_support::message_record;
 
+// Everything a run needs.
+void install_set_up(FakeFileSystem& files) {
+  files.add_file("LUVIC.CFG", dos_text(good_configuration()));
+  files.add_file("TSTHOST.EXE", "");
+  files.add_file("TSTHOST.DMS", test_support::message_base({message_record("PN", "DK1AB "),
+                                                            message_record("  ", "ALL   "),
+                                                            message_record("PN", "OE1KLM")}));
+  files.add_file("TAGLINES.TXT", dos_text({"one", "two", "three"}));
+  files.add_file("LUVIC.TXT", dos_text({"Today is $d."}));
+}
+
 class CheckSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    files.add_file("LUVIC.CFG", dos_text(good_configuration()));
-    files.add_file("TSTHOST.EXE", "");
-    files.add_file("TSTHOST.DMS", test_support::message_base({message_record("PN", "DK1AB "),
-                                                              message_record("  ", "ALL   "),
-                                                              message_record("PN", "OE1KLM")}));
-    files.add_file("TAGLINES.TXT", dos_text({"one", "two", "three"}));
-    files.add_file("LUVIC.TXT", dos_text({"Today is $d."}));
-  }
+  void SetUp() override { install_set_up(files); }
 
   int check(std::vector<std::string_view> arguments = {"--check"}) {
     return check_setup(arguments, files);
@@ -94,19 +98,95 @@ TEST_F(CheckSetupTest, CleanSetUpGivesZeroAndNamesEveryItemWithItsLine) {
   EXPECT_EQ(report().find("warning"), std::string::npos) << report();
 }
 
+// The check runs the template through the run's stage, but what it expands goes nowhere: not over
+// an old output, not over a template that is its own output, not into the report.
 TEST_F(CheckSetupTest, WritesNoFileAndOpensNothingForWriting) {
-  std::map<std::string, std::optional<std::string>> before;
-  for (const std::string& name : files.names()) before[name] = files.file(name);
-  check();
-  std::map<std::string, std::optional<std::string>> after;
-  for (const std::string& name : files.names()) after[name] = files.file(name);
-  EXPECT_EQ(before, after);
-  for (const std::string& event : files.events()) {
-    if (event.rfind("write ", 0) == 0 || event.rfind("rename ", 0) == 0) {
-      EXPECT_EQ(event.substr(event.find(' ') + 1), "<stdout>") << event;
+  files.add_file("TSTLUVIC.TXT", "old");
+  for (const std::vector<std::string_view>& arguments : {std::vector<std::string_view>{"--check"},
+                                                         {"--check", "-O:LUVIC.TXT"},
+                                                         {"--check", "-O:"}}) {
+    std::map<std::string, std::optional<std::string>> before;
+    for (const std::string& name : files.names()) before[name] = files.file(name);
+    check(arguments);
+    std::map<std::string, std::optional<std::string>> after;
+    for (const std::string& name : files.names()) after[name] = files.file(name);
+    EXPECT_EQ(before, after) << arguments.back();
+    for (const std::string& event : files.events()) {
+      if (event.rfind("write ", 0) == 0 || event.rfind("rename ", 0) == 0) {
+        EXPECT_EQ(event.substr(event.find(' ') + 1), "<stdout>") << event;
+      }
     }
   }
+  EXPECT_EQ(report().find("Today is"), std::string::npos) << report();
 }
+
+// A check reads its files through the run's own stages: it opens what a run opens, in the run's
+// order, and nothing else; only the output is left to plan_output, which opens nothing.
+struct OpensCase {
+  const char* name;
+  std::function<void(FakeFileSystem&)> change;
+  std::vector<std::string_view> arguments;  // a run's, after "--check"
+  std::string output = "TSTLUVIC.TXT";      // as the events name it
+};
+
+class CheckOpensTest : public CheckSetupTest, public ::testing::WithParamInterface<OpensCase> {};
+
+// Every open but the output's and standard output's (the report's, for a check).
+std::vector<std::string> opens_of(const FakeFileSystem& files, const std::string& output) {
+  std::vector<std::string> opens;
+  for (const std::string& event : files.events()) {
+    if (event.rfind("open ", 0) == 0 && event != "open " + output && event != "open <stdout>") {
+      opens.push_back(event);
+    }
+  }
+  return opens;
+}
+
+TEST_P(CheckOpensTest, AreTheOpensOfARun) {
+  GetParam().change(files);
+  std::vector<std::string_view> arguments = {"--check"};
+  arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  check(arguments);
+  FakePlatform run;
+  install_set_up(run.files);
+  GetParam().change(run.files);
+  Platform platform = run.platform();
+  EXPECT_EQ(run_program(GetParam().arguments, platform), 0);
+  EXPECT_EQ(opens_of(files, GetParam().output), opens_of(run.files, GetParam().output)) << report();
+}
+
+const OpensCase kOpensCases[] = {
+    {"CleanSetUp", [](FakeFileSystem&) {}, {}},
+    {"LineFeedLineEndsInTheConfiguration",
+     [](FakeFileSystem& f) {
+       std::string text;
+       for (const std::string& line : good_configuration()) text += line + "\n";
+       f.add_file("LUVIC.CFG", text);
+     },
+     {}},
+    {"Utf8TaglineFile",
+     [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", "one\r\nGr\xC3\xBC\xC3\x9F\x65\r\n"); },
+     {}},
+    {"EmptyTaglineFile", [](FakeFileSystem& f) { f.add_file("TAGLINES.TXT", ""); }, {}},
+    {"NoTaglineFile", [](FakeFileSystem& f) { f.remove("TAGLINES.TXT"); }, {}},
+    {"Utf8TemplateWithLineFeeds",
+     [](FakeFileSystem& f) { f.add_file("LUVIC.TXT", "M\xC3\xA4rz\nnext\n"); },
+     {}},
+    {"NoTemplate", [](FakeFileSystem& f) { f.remove("LUVIC.TXT"); }, {}},
+    {"ReadOnlyOutput",
+     [](FakeFileSystem& f) {
+       f.add_file("TSTLUVIC.TXT", "old");
+       f.make_read_only("TSTLUVIC.TXT");
+     },
+     {}},
+    {"NamesOnTheCommandLine",
+     [](FakeFileSystem& f) { f.add_file("IN.TXT", dos_text({"$S"})); },
+     {"-I:in.txt", "-O:out.txt"},
+     "out.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckOpensTest, ::testing::ValuesIn(kOpensCases),
+                         test_support::CaseName());
 
 TEST_F(CheckSetupTest, NamesFoundIgnoringCaseSayWhichFileTheyStandFor) {
   files.remove("LUVIC.CFG");
@@ -375,6 +455,16 @@ TEST_F(CheckSetupTest, LineFeedLineEndsGetNoShiftAdvice) {
   files.add_file("LUVIC.CFG", text);
   EXPECT_EQ(check(), 1) << report();
   EXPECT_EQ(report().find("Look at the lines above"), std::string::npos) << report();
+}
+
+// The lines after the tagline file's name are never read, by a run or by anyone: what they hold
+// reaches nobody.
+TEST_F(CheckSetupTest, Utf8TextAfterTheLastItemDrawsNoWarning) {
+  std::vector<std::string> lines = good_configuration();
+  lines.push_back("notes: Gr\xC3\xBC\xC3\x9F\x65");
+  write_configuration(files, lines);
+  EXPECT_EQ(check(), 0) << report();
+  EXPECT_EQ(report().find("UTF-8"), std::string::npos) << report();
 }
 
 // Where nothing of a host is found, one line says where a working set-up is; where a host's files
