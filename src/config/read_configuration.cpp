@@ -74,7 +74,8 @@ StageOutcome read_configuration(RunState& state, FileSystem& files, Console& con
   }
   TextReader reader(*file);
   read_configuration_items(reader, state);
-  file->close();
+  // Only read: a close that fails loses nothing.
+  static_cast<void>(file->close());
   return StageOutcome::go_on();
 }
 

@@ -173,7 +173,7 @@ ConfigurationFound check_configuration(FileSystem& files, RunState& state, Repor
                    "lines must end with CR LF (DOS line ends), else they read as one line");
   }
   check_code_page(*file, "LUVIC.CFG", files.locate(name.view()), report);
-  file->close();
+  static_cast<void>(file->close());
 
   ConfigurationFound found{.present = true};
   // Lines run together by their line feeds move the items too, but that warning says why.
@@ -244,7 +244,7 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
   report.line("tagline file   " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));
   check_code_page(*file, "the tagline file's", files.locate(name.view()), report);
-  file->close();
+  static_cast<void>(file->close());
   if (line_feeds) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line, so every "
@@ -268,7 +268,7 @@ void check_template(FileSystem& files, const RunState& state, Report& report) {
   const std::string path = files.locate(state.typed_input_name.view());
   report.line("template       " + resolved(name, path) + ": can be opened");
   check_code_page(*file, "the template's", path, report);
-  file->close();
+  static_cast<void>(file->close());
   if (line_feeds) {
     report.warning(
         "its lines end with line feeds alone: luvic reads it as one line and the "

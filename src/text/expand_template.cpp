@@ -48,7 +48,8 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // is its own output is read whole.
   if (reader.failed()) return report_io_error(console, input->error());
   if (!writer.finish()) return report_io_error(console, output->error());
-  input->close();
+  // Only read, and the output is in place: a close that fails loses nothing.
+  static_cast<void>(input->close());
   return ExpandResult::done;
 }
 

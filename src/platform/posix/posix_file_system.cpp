@@ -89,7 +89,7 @@ class PosixInputFile final : public InputFile {
         owned_(owned),
         path_(std::move(path)),
         left_(regular ? UINT64_MAX : kMostFromAStream) {}
-  ~PosixInputFile() override { close(); }
+  ~PosixInputFile() override { static_cast<void>(close()); }
   ReadResult read(std::span<std::uint8_t> into) override {
     if (fd_ < 0) return {0, true};
     if (left_ == 0) {
@@ -125,7 +125,7 @@ class PosixInputFile final : public InputFile {
 class PosixRecordFile final : public RecordFile {
  public:
   PosixRecordFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~PosixRecordFile() override { close(); }
+  ~PosixRecordFile() override { static_cast<void>(close()); }
   std::uint64_t size() override { return size_; }
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
     std::size_t total = 0;

@@ -49,7 +49,7 @@ class WindowsInputFile final : public InputFile {
  public:
   WindowsInputFile(HANDLE handle, bool owned, std::string path)
       : handle_(handle), owned_(owned), path_(std::move(path)) {}
-  ~WindowsInputFile() override { close(); }
+  ~WindowsInputFile() override { static_cast<void>(close()); }
   ReadResult read(std::span<std::uint8_t> into) override {
     // No standard input at all reads as an empty one; a closed file fails.
     if (handle_ == nullptr) return {0, owned_};
