@@ -28,11 +28,11 @@ class MemoryFile final : public InputFile {
     std::size_t n = std::min(into.size(), bytes_.size() - at_);
     std::memcpy(into.data(), bytes_.data() + at_, n);
     at_ += n;
-    return {n, false};
+    return {n, {}};
   }
-  bool seek(std::uint64_t offset) override {
+  FileError seek(std::uint64_t offset) override {
     at_ = std::min<std::size_t>(offset, bytes_.size());
-    return true;
+    return {};
   }
   FileError close() override { return {}; }
   FileIdentity identity() override { return {}; }

@@ -97,7 +97,7 @@ StageOutcome scan_message_base(RunState& state, FileSystem& files, Console& cons
                                               kCallLength));
       }
     }
-    if (got.failed || whole == 0) break;
+    if (got.error.failed() || whole == 0) break;
     next += whole;
   }
   // Only read: a close that fails loses nothing.

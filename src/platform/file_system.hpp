@@ -12,10 +12,11 @@
 
 namespace luvic {
 
-// What one read gave: `count` bytes (0 at the end of the file), or a read error.
-struct ReadResult {
+// What one read gave: `count` bytes (0 at the end of the file), and why the read failed (none
+// when it did not); bytes read before a failure are counted.
+struct [[nodiscard]] ReadResult {
   std::size_t count = 0;
-  bool failed = false;
+  FileError error;
 };
 
 // Which file an open file is, to tell when two names or descriptors are the same file.
@@ -37,16 +38,14 @@ class InputFile {
 
   // Reads up to into.size() bytes; may return fewer before the end (a pipe, a terminal).
   virtual ReadResult read(std::span<std::uint8_t> into) = 0;
-  // Moves to byte `offset` from the start. False when this file cannot be repositioned
+  // Moves to byte `offset` from the start. The reason when this file cannot be repositioned
   // (standard input, a pipe); the position is then unchanged.
-  virtual bool seek(std::uint64_t offset) = 0;
+  virtual FileError seek(std::uint64_t offset) = 0;
   // Closes the file; the reason when closing fails. Standard input is left open and closes fine.
   // Destroying an open file closes it.
   virtual FileError close() = 0;
   // Which file this is; unknown for what has no identity (a pipe is still a file here).
   virtual FileIdentity identity() = 0;
-  // Why the last read failed; none when no read has.
-  virtual FileError error() const { return {}; }
 };
 
 // A file of fixed-size records, open for reading only.

@@ -103,7 +103,7 @@ StageOutcome outcome_of(Stage stage) {
 // A line holding a line feed is the sign of Linux line ends, which DOS text does not know: the
 // number of the first such line among the first `lines` (from the start of the file), or 0.
 std::uint64_t first_line_with_line_feed(InputFile& file, std::uint64_t lines) {
-  if (!file.seek(0)) return 0;
+  if (file.seek(0).failed()) return 0;
   TextReader reader(file);
   while (reader.lines_read() < lines && !reader.ended()) {
     if (reader.read_line().view().find(kLineFeed) != std::string_view::npos) {
@@ -120,7 +120,7 @@ constexpr std::size_t kShownLength = 60;
 // characters for each accented letter. Warns at the first such line, with the fix.
 void check_code_page(InputFile& file, const std::string& what, const std::string& path,
                      Report& report) {
-  if (!file.seek(0)) return;
+  if (file.seek(0).failed()) return;
   TextReader reader(file);
   std::uint64_t first = 0;
   std::uint64_t count = 0;

@@ -46,7 +46,7 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   expand_text(reader, values, writer);
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
-  if (reader.failed()) return report_io_error(console, input->error());
+  if (reader.error().failed()) return report_io_error(console, reader.error());
   if (!writer.finish()) return report_io_error(console, output->error());
   // Only read, and the output is in place: a close that fails loses nothing.
   static_cast<void>(input->close());

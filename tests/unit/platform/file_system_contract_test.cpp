@@ -117,8 +117,8 @@ std::string read_all(InputFile& file) {
   std::uint8_t buffer[64];
   for (;;) {
     ReadResult got = file.read(buffer);
-    EXPECT_FALSE(got.failed);
-    if (got.failed || got.count == 0) return bytes;
+    EXPECT_FALSE(got.error.failed()) << got.error.reason;
+    if (got.error.failed() || got.count == 0) return bytes;
     bytes.append(reinterpret_cast<const char*>(buffer), got.count);
   }
 }
@@ -213,7 +213,7 @@ TEST_P(FileSystemContract, ReadingAfterTheEndGivesNothingAndNoError) {
   for (int i = 0; i < 2; ++i) {
     ReadResult got = file->read(buffer);
     EXPECT_EQ(got.count, 0u);
-    EXPECT_FALSE(got.failed);
+    EXPECT_FALSE(got.error.failed());
   }
 }
 
@@ -222,11 +222,11 @@ TEST_P(FileSystemContract, SeekGoesBackToAnyByte) {
   Opened<InputFile> file = files().open_text("F.TXT");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(read_all(*file), "ABCDEF");
-  ASSERT_TRUE(file->seek(2));
+  ASSERT_FALSE(file->seek(2).failed());
   EXPECT_EQ(read_all(*file), "CDEF");
-  ASSERT_TRUE(file->seek(0));
+  ASSERT_FALSE(file->seek(0).failed());
   EXPECT_EQ(read_all(*file), "ABCDEF");
-  ASSERT_TRUE(file->seek(10));
+  ASSERT_FALSE(file->seek(10).failed());
   EXPECT_EQ(read_all(*file), "");
 }
 
@@ -243,10 +243,10 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 128), bytes.substr(128, 128));
   got = records->read_at(256, buffer);
   EXPECT_EQ(got.count, 44u);
-  EXPECT_FALSE(got.failed);
+  EXPECT_FALSE(got.error.failed());
   got = records->read_at(300, buffer);
   EXPECT_EQ(got.count, 0u);
-  EXPECT_FALSE(got.failed);
+  EXPECT_FALSE(got.error.failed());
   EXPECT_FALSE(records->close().failed());
   EXPECT_EQ(world_->contents("BASE.DMS"), bytes);
 }
