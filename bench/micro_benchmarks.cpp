@@ -88,13 +88,12 @@ BENCHMARK_CAPTURE(BM_ExpandLine, no_variable,
 // An output that keeps nothing, so that only the expansion and the writer are measured.
 class NullOutput final : public OutputFile {
  public:
-  bool write(std::string_view bytes) override {
+  FileError write(std::string_view bytes) override {
     benchmark::DoNotOptimize(bytes.data());
-    return true;
+    return {};
   }
-  bool flush() override { return true; }
-  bool commit() override { return true; }
-  FileError error() const override { return {}; }
+  FileError flush() override { return {}; }
+  FileError commit() override { return {}; }
 };
 
 // Lines of about 80 bytes with two or three variables (as scripts/bench makes them), or none.
@@ -127,7 +126,7 @@ void BM_ExpandTemplate(benchmark::State& run, bool variables) {
     NullOutput output;
     TextWriter writer(output);
     expand_text(reader, values, writer);
-    writer.finish();
+    if (writer.finish().failed()) run.SkipWithError("the writer failed");
   }
   run.SetBytesProcessed(run.iterations() * bytes.size());
 }

@@ -70,7 +70,9 @@ class RecordFile {
 // (not_confirmed: the new output has the name, unconfirmed on the disk; not_put_back: written in
 // place and not put back). Special files and standard output are written directly. A committed
 // file is on the disk: a power cut then leaves the old file or the new one, whole; until then,
-// one written in place may be left mixed by a power cut.
+// one written in place may be left mixed by a power cut. Each write, flush and commit gives the
+// file's first failure so far (a call after a failure fails with the same reason), whose kind
+// says what it left; none while all has gone well.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -78,14 +80,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   virtual ~OutputFile() = default;
 
-  // Appends bytes; false on a write failure.
-  virtual bool write(std::string_view bytes) = 0;
-  // Pushes everything written so far out of the program's buffers; false on failure.
-  virtual bool flush() = 0;
-  // Closes the file and puts it in place of the old one; false on failure.
-  virtual bool commit() = 0;
-  // Why the first failed write, flush or commit failed, and by its kind what it left.
-  virtual FileError error() const = 0;
+  // Appends bytes.
+  virtual FileError write(std::string_view bytes) = 0;
+  // Pushes everything written so far out of the program's buffers.
+  virtual FileError flush() = 0;
+  // Closes the file and puts it in place of the old one.
+  virtual FileError commit() = 0;
 };
 
 // How an output is put in place. The one decision, made alike by a run and by a check.

@@ -373,7 +373,7 @@ int check_setup(Arguments arguments, FileSystem& files) {
   }
 
   Opened<OutputFile> out = files.create_text_output();
-  const bool written = out && out->write(report.text()) && out->commit();
+  const bool written = out && !out->write(report.text()).failed() && !out->commit().failed();
   return written && all_in_place ? 0 : 1;
 }
 

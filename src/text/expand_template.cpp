@@ -47,7 +47,9 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
   if (reader.error().failed()) return report_io_error(console, reader.error());
-  if (!writer.finish()) return report_io_error(console, output->error());
+  if (FileError finished = writer.finish(); finished.failed()) {
+    return report_io_error(console, finished);
+  }
   // Only read, and the output is in place: a close that fails loses nothing.
   static_cast<void>(input->close());
   return ExpandResult::done;

@@ -188,21 +188,21 @@ class FakeOutputFile final : public OutputFile {
  public:
   FakeOutputFile(FakeFileSystem& files, std::string name, std::unique_ptr<OutputFile> output)
       : files_(files), name_(std::move(name)), output_(std::move(output)) {}
-  bool write(std::string_view bytes) override { return output_->write(bytes); }
-  bool flush() override {
-    if (!files_.happens(FakeOperation::flush, name_)) return fail();
-    return output_->flush();
+  FileError write(std::string_view bytes) override { return first(output_->write(bytes)); }
+  FileError flush() override {
+    if (!files_.happens(FakeOperation::flush, name_)) return first(failure(name_));
+    return first(output_->flush());
   }
-  bool commit() override {
-    if (!files_.happens(FakeOperation::close, name_)) return fail();
-    return output_->commit();
+  FileError commit() override {
+    if (!files_.happens(FakeOperation::close, name_)) return first(failure(name_));
+    return first(output_->commit());
   }
-  FileError error() const override { return error_.failed() ? error_ : output_->error(); }
 
  private:
-  bool fail() {
-    if (!error_.failed() && !output_->error().failed()) error_ = failure(name_);
-    return false;
+  // The first failure, the fake's own or the output's, is what every later call gives.
+  FileError first(FileError error) {
+    if (error.failed() && !error_.failed()) error_ = std::move(error);
+    return error_;
   }
 
   FakeFileSystem& files_;

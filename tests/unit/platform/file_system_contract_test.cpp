@@ -138,7 +138,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   // Writes `bytes` to a new output under `name` and commits it.
   bool write_output(const std::string& name, const std::string& bytes) {
     Opened<OutputFile> out = files().create_output(name);
-    return out && out->write(bytes) && out->flush() && out->commit();
+    return out && !out->write(bytes).failed() && !out->flush().failed() && !out->commit().failed();
   }
 
   std::unique_ptr<FileWorld> world_;
@@ -263,10 +263,10 @@ TEST_P(FileSystemContract, RecordFileOpensWhenReadOnly) {
 TEST_P(FileSystemContract, NewOutputAppearsOnlyAtCommit) {
   Opened<OutputFile> out = files().create_output("NEW.TXT");
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->write("new"));
-  ASSERT_TRUE(out->flush());
+  ASSERT_FALSE(out->write("new").failed());
+  ASSERT_FALSE(out->flush().failed());
   EXPECT_EQ(world_->contents("NEW.TXT"), std::nullopt);
-  ASSERT_TRUE(out->commit());
+  ASSERT_FALSE(out->commit().failed());
   EXPECT_EQ(world_->contents("NEW.TXT"), "new");
   EXPECT_EQ(world_->entries(), std::vector<std::string>{"NEW.TXT"});
 }
@@ -275,10 +275,10 @@ TEST_P(FileSystemContract, CommitReplacesTheOldContentsWhole) {
   world_->put("OUT.TXT", "old and longer");
   Opened<OutputFile> out = files().create_output("OUT.TXT");
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->write("new"));
-  ASSERT_TRUE(out->flush());
+  ASSERT_FALSE(out->write("new").failed());
+  ASSERT_FALSE(out->flush().failed());
   EXPECT_EQ(world_->contents("OUT.TXT"), "old and longer");
-  ASSERT_TRUE(out->commit());
+  ASSERT_FALSE(out->commit().failed());
   EXPECT_EQ(world_->contents("OUT.TXT"), "new");
 }
 
@@ -287,13 +287,13 @@ TEST_P(FileSystemContract, OutputGivenUpLeavesTheOldContentsAndNothingElse) {
   {
     Opened<OutputFile> out = files().create_output("OUT.TXT");
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->write("new"));
-    ASSERT_TRUE(out->flush());
+    ASSERT_FALSE(out->write("new").failed());
+    ASSERT_FALSE(out->flush().failed());
   }
   {
     Opened<OutputFile> out = files().create_output("OTHER.TXT");
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->write("never"));
+    ASSERT_FALSE(out->write("never").failed());
   }
   EXPECT_EQ(world_->contents("OUT.TXT"), "old");
   EXPECT_EQ(world_->entries(), std::vector<std::string>{"OUT.TXT"});
@@ -405,8 +405,8 @@ TEST_P(FileSystemContract, IdentityTellsTheSameFileFromAnother) {
 TEST_P(FileSystemContract, EmptyNameIsStandardOutputLeftOpen) {
   Opened<OutputFile> out = files().create_output("");
   ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(out->flush());
-  EXPECT_TRUE(out->commit());
+  EXPECT_FALSE(out->flush().failed());
+  EXPECT_FALSE(out->commit().failed());
   out.file.reset();
   EXPECT_TRUE(world_->standard_streams_kept());
   EXPECT_EQ(world_->entries(), std::vector<std::string>{});
