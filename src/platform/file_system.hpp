@@ -141,10 +141,10 @@ class FileSystem {
   // console's characters and code page). By default standard output as create_output("") opens it.
   virtual Opened<OutputFile> create_text_output() { return create_output(""); }
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
-  virtual std::string locate(std::string_view name) = 0;
+  [[nodiscard]] virtual std::string locate(std::string_view name) = 0;
   // How create_output(name) would put the output in place, without creating or changing
   // anything. Standard output (the empty name) is direct, with no path.
-  virtual OutputPlan plan_output(std::string_view name) = 0;
+  [[nodiscard]] virtual OutputPlan plan_output(std::string_view name) = 0;
 };
 
 }  // namespace luvic
