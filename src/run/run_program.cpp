@@ -32,8 +32,8 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   if (read_configuration(state, platform.files, console).run_ends()) return;
   if (check_host_present(platform.files, console).run_ends()) return;
   draw_header(console);
-  SaveArea save_area = reserve_save_area(platform.memory, kSaveAreaParagraphs);
-  if (!save_area.bytes) return;
+  SaveArea save_area;
+  if (reserve_save_area(platform.memory, kSaveAreaParagraphs, save_area).run_ends()) return;
   parse_command_line(arguments, state);
   if (usage_wanted(arguments)) {
     show_usage(console);
