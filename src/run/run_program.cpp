@@ -52,9 +52,7 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   apply_new_year(state, platform.clock);
   // Standard output on the terminal would be painted over: its text follows the picture.
   OutputAfterPicture files(platform.files, display);
-  if (expand_template(state, files, console, display) == ExpandResult::template_missing) {
-    show_not_found(screen, console, platform.speaker, display, state);
-  }
+  if (expand_template(state, files, screen, console, platform.speaker, display).run_ends()) return;
 }
 
 }  // namespace
