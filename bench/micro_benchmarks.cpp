@@ -28,11 +28,11 @@ class MemoryFile final : public InputFile {
     std::size_t n = std::min(into.size(), bytes_.size() - at_);
     std::memcpy(into.data(), bytes_.data() + at_, n);
     at_ += n;
-    return {n, false};
+    return {n, {}};
   }
-  bool seek(std::uint64_t offset) override {
+  FileError seek(std::uint64_t offset) override {
     at_ = std::min<std::size_t>(offset, bytes_.size());
-    return true;
+    return {};
   }
   FileError close() override { return {}; }
   FileIdentity identity() override { return {}; }
@@ -88,13 +88,12 @@ BENCHMARK_CAPTURE(BM_ExpandLine, no_variable,
 // An output that keeps nothing, so that only the expansion and the writer are measured.
 class NullOutput final : public OutputFile {
  public:
-  bool write(std::string_view bytes) override {
+  FileError write(std::string_view bytes) override {
     benchmark::DoNotOptimize(bytes.data());
-    return true;
+    return {};
   }
-  bool flush() override { return true; }
-  bool commit() override { return true; }
-  FileError error() const override { return {}; }
+  FileError flush() override { return {}; }
+  FileError commit() override { return {}; }
 };
 
 // Lines of about 80 bytes with two or three variables (as scripts/bench makes them), or none.
@@ -127,7 +126,7 @@ void BM_ExpandTemplate(benchmark::State& run, bool variables) {
     NullOutput output;
     TextWriter writer(output);
     expand_text(reader, values, writer);
-    writer.finish();
+    if (writer.finish().failed()) run.SkipWithError("the writer failed");
   }
   run.SetBytesProcessed(run.iterations() * bytes.size());
 }

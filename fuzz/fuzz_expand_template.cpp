@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Display display(screen, console, fake.terminal, fake.errors);
   state.input_name = state.typed_input_name = "LUVIC.TXT";
   state.output_name = state.typed_output_name = "TSTLUVIC.TXT";
-  require(expand_template(state, fake.files, console, display) == ExpandResult::done);
+  require(!expand_template(state, fake.files, screen, console, fake.speaker, display).run_ends());
 
   require(fake.files.file("TSTLUVIC.TXT") ==
           reference::expand_text(bytes, reference::values_of(state)));

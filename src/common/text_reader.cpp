@@ -88,8 +88,8 @@ bool TextReader::fill() {
   buffer_offset_ += end_;
   begin_ = end_ = eof_mark_ = 0;
   ReadResult got = file_.read(std::span(buffer_.get(), kBlockSize));
-  if (got.failed) failed_ = true;
-  if (got.failed || got.count == 0) {
+  if (got.error.failed() && !error_.failed()) error_ = got.error;
+  if (got.error.failed() || got.count == 0) {
     file_ended_ = true;
     return false;
   }
@@ -288,7 +288,7 @@ TextReader::LineCount TextReader::count_lines(LineCheckpoints* checkpoints) {
 }
 
 bool TextReader::seek(std::uint64_t offset) {
-  if (!file_.seek(offset)) return false;
+  if (file_.seek(offset).failed()) return false;
   buffer_offset_ = offset;
   begin_ = end_ = eof_mark_ = 0;
   file_ended_ = text_ended_ = lf_owed_ = false;

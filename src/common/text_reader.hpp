@@ -84,8 +84,8 @@ class TextReader {
   std::uint64_t position() const { return buffer_offset_ + begin_; }
   // Goes on reading at byte `offset`; false when the file cannot be repositioned.
   bool seek(std::uint64_t offset);
-  // True when a read error stopped the text.
-  bool failed() const { return failed_; }
+  // Why a read error stopped the text (the first one); none when no read has failed.
+  const FileError& error() const { return error_; }
   // How many lines read_line and skip_lines have passed so far; lines after the end not counted.
   std::uint64_t lines_read() const { return lines_read_; }
 
@@ -107,7 +107,7 @@ class TextReader {
   std::uint64_t buffer_offset_ = 0;
   bool file_ended_ = false;
   bool text_ended_ = false;
-  bool failed_ = false;
+  FileError error_;
   bool lf_owed_ = false;  // the last byte read was a line's CR at the end of a block
   std::uint64_t lines_read_ = 0;
   LineWatch* watch_ = nullptr;

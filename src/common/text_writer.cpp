@@ -19,22 +19,22 @@ TextWriter::TextWriter(OutputFile& file)
     : file_(file), block_(make_page_block(kBlockSize + kLineRoom)) {}
 
 void TextWriter::pass_on_block() {
-  if (!failed_) {
-    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), kBlockSize));
+  if (!error_.failed()) {
+    error_ = file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), kBlockSize));
   }
   used_ -= kBlockSize;
   std::memcpy(block_.get(), block_.get() + kBlockSize, used_);
 }
 
 bool TextWriter::write_lines(std::string_view lines) {
-  while (!failed_ && !lines.empty()) {
+  while (!error_.failed() && !lines.empty()) {
     const std::size_t part = std::min(lines.size(), kBlockSize - used_);
     std::memcpy(line_room(), lines.data(), part);
     used_ += part;
     lines.remove_prefix(part);
     if (used_ == kBlockSize) pass_on_block();
   }
-  return !failed_;
+  return !error_.failed();
 }
 
 bool TextWriter::write_line(std::string_view line) {
@@ -43,14 +43,15 @@ bool TextWriter::write_line(std::string_view line) {
   return end_line(line.size());
 }
 
-bool TextWriter::finish() {
-  if (!failed_ && used_ > 0) {
-    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), used_));
+FileError TextWriter::finish() {
+  if (!error_.failed() && used_ > 0) {
+    error_ = file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), used_));
   }
   used_ = 0;
-  if (failed_) return false;
-  failed_ = !file_.flush() || !file_.commit();
-  return !failed_;
+  if (error_.failed()) return error_;
+  error_ = file_.flush();
+  if (!error_.failed()) error_ = file_.commit();
+  return error_;
 }
 
 }  // namespace luvic

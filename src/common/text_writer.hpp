@@ -27,13 +27,13 @@ class TextWriter {
   // CR LF and kRoomSlack bytes more, and then the line of `length` bytes written there is ended.
   char* line_room() { return reinterpret_cast<char*>(block_.get()) + used_; }
   bool end_line(std::size_t length) {
-    if (failed_) return false;
+    if (error_.failed()) return false;
     char* end = line_room() + length;
     end[0] = '\r';
     end[1] = '\n';
     used_ += length + 2;
     if (used_ >= kBlockSize) pass_on_block();
-    return !failed_;
+    return !error_.failed();
   }
   // The same for many lines at once: each may start anywhere before lines_end() and has the room
   // of line_room() from there; take_lines then ends the lines written up to `end`, their CR LF
@@ -42,14 +42,16 @@ class TextWriter {
   bool take_lines(char* end) {
     used_ = static_cast<std::size_t>(end - reinterpret_cast<char*>(block_.get()));
     if (used_ >= kBlockSize) pass_on_block();
-    return !failed_;
+    return !error_.failed();
   }
   // Bytes that already are whole lines with their CR LF, copied as they stand; false once any
   // write has failed.
   bool write_lines(std::string_view lines);
-  // Flushes and puts the file in place; false when that or any earlier write failed.
-  bool finish();
-  bool failed() const { return failed_; }
+  // Flushes and puts the file in place; the first failure of that or of any earlier write, none
+  // when the file is in place.
+  FileError finish();
+  // The first write's failure; none while every write has gone well.
+  const FileError& error() const { return error_; }
 
  private:
   // As large as the output's own buffer, so that the output passes each block on to the file
@@ -63,7 +65,7 @@ class TextWriter {
   OutputFile& file_;
   PageBlock block_;
   std::size_t used_ = 0;  // always below the block's size between calls
-  bool failed_ = false;
+  FileError error_;
 };
 
 }  // namespace luvic

@@ -77,7 +77,8 @@ StageOutcome read_configuration(RunState& state, FileSystem& files, Console& con
   reader.watch_lines(watch);
   const ConfigurationLines found = read_configuration_items(reader, state);
   if (lines) *lines = found;
-  file->close();
+  // Only read: a close that fails loses nothing.
+  static_cast<void>(file->close());
   return StageOutcome::go_on();
 }
 

@@ -52,12 +52,13 @@ std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& ran
   }
   LineCheckpoints checkpoints;
   const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints, watch);
-  file->close();
+  // Only read: a close that fails loses nothing.
+  static_cast<void>(file->close());
 
   file = files.open_text(state.tagline_file.view());
   const std::uint64_t r = count == 0 ? 0 : random.below(count);
   if (r >= 1) state.tagline = file ? read_line_number(*file, r, checkpoints) : ShortText();
-  if (file) file->close();
+  if (file) static_cast<void>(file->close());
   return count;
 }
 

@@ -97,10 +97,11 @@ StageOutcome scan_message_base(RunState& state, FileSystem& files, Console& cons
                                               kCallLength));
       }
     }
-    if (got.failed || whole == 0) break;
+    if (got.error.failed() || whole == 0) break;
     next += whole;
   }
-  base->close();
+  // Only read: a close that fails loses nothing.
+  static_cast<void>(base->close());
 
   if (calls.empty()) calls = state.no_mail_text;
   if (!calls.empty() && calls[0] == ' ') calls.erase(1, 1);

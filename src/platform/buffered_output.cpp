@@ -5,8 +5,8 @@
 
 namespace luvic {
 
-bool BufferedOutput::write(std::string_view bytes) {
-  if (failed()) return false;
+FileError BufferedOutput::write(std::string_view bytes) {
+  if (failed()) return error_;
   // A caller's own large block goes to the system as it stands, without a copy.
   if (buffer_.empty() && bytes.size() >= kDirectSize) return send(bytes);
   // Otherwise the buffer is handed on only when full, so that every write but the last is as
@@ -15,30 +15,30 @@ bool BufferedOutput::write(std::string_view bytes) {
     const std::size_t part = kBufferSize - buffer_.size();
     buffer_.append(bytes.substr(0, part));
     bytes.remove_prefix(part);
-    if (!flush()) return false;
+    if (FileError flushed = flush(); flushed.failed()) return flushed;
   }
   buffer_.append(bytes);
-  return true;
+  return {};
 }
 
-bool BufferedOutput::flush() {
-  if (failed()) return false;
-  const bool sent = send(buffer_);
+FileError BufferedOutput::flush() {
+  if (failed()) return error_;
+  FileError sent = send(buffer_);
   buffer_.clear();
   return sent;
 }
 
-bool BufferedOutput::fail(FileError error) {
-  if (failed()) return false;
+FileError BufferedOutput::fail(FileError error) {
+  if (failed()) return error_;
   error_ = std::move(error);
   if (error_.path.empty()) error_.path = path_;
-  return false;
+  return error_;
 }
 
-bool BufferedOutput::send(std::string_view bytes) {
+FileError BufferedOutput::send(std::string_view bytes) {
   if (FileError sent = send_to_system(bytes); sent.failed()) return fail(std::move(sent));
   written_ += bytes.size();
-  return true;
+  return {};
 }
 
 }  // namespace luvic

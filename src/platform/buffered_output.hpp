@@ -19,15 +19,14 @@ class BufferedOutput : public OutputFile {
   static constexpr std::size_t kDirectSize = 64 * 1024;
 
   BufferedOutput() { buffer_.reserve(kBufferSize); }
-  bool write(std::string_view bytes) override;
-  bool flush() override;
-  FileError error() const override { return error_; }
+  FileError write(std::string_view bytes) override;
+  FileError flush() override;
 
  protected:
   bool failed() const { return error_.failed(); }
-  // Keeps the first failure's reason, about path_ unless it names its own file; false, so that
-  // callers can return it.
-  bool fail(FileError error);
+  // Keeps the first failure's reason, about path_ unless it names its own file; gives the first
+  // failure, so that callers can return it.
+  FileError fail(FileError error);
   // Hands all of `bytes` to the system; the system's reason when it cannot.
   virtual FileError send_to_system(std::string_view bytes) = 0;
 
@@ -36,7 +35,7 @@ class BufferedOutput : public OutputFile {
   std::string buffer_;         // after the last flush, free for a side to copy through
 
  private:
-  bool send(std::string_view bytes);
+  FileError send(std::string_view bytes);
 
   FileError error_;
 };

@@ -30,7 +30,8 @@ enum class FileErrorKind {
   other,
 };
 
-struct FileError {
+// Every function that gives one must have it read: a failure is never dropped unseen.
+struct [[nodiscard]] FileError {
   FileError() = default;
   FileError(FileErrorKind error_kind, std::string text, std::string about = {})
       : kind(error_kind), reason(std::move(text)), path(std::move(about)) {}

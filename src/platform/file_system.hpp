@@ -12,10 +12,11 @@
 
 namespace luvic {
 
-// What one read gave: `count` bytes (0 at the end of the file), or a read error.
-struct ReadResult {
+// What one read gave: `count` bytes (0 at the end of the file), and why the read failed (none
+// when it did not); bytes read before a failure are counted.
+struct [[nodiscard]] ReadResult {
   std::size_t count = 0;
-  bool failed = false;
+  FileError error;
 };
 
 // Which file an open file is, to tell when two names or descriptors are the same file.
@@ -37,16 +38,14 @@ class InputFile {
 
   // Reads up to into.size() bytes; may return fewer before the end (a pipe, a terminal).
   virtual ReadResult read(std::span<std::uint8_t> into) = 0;
-  // Moves to byte `offset` from the start. False when this file cannot be repositioned
+  // Moves to byte `offset` from the start. The reason when this file cannot be repositioned
   // (standard input, a pipe); the position is then unchanged.
-  virtual bool seek(std::uint64_t offset) = 0;
+  virtual FileError seek(std::uint64_t offset) = 0;
   // Closes the file; the reason when closing fails. Standard input is left open and closes fine.
   // Destroying an open file closes it.
   virtual FileError close() = 0;
   // Which file this is; unknown for what has no identity (a pipe is still a file here).
   virtual FileIdentity identity() = 0;
-  // Why the last read failed; none when no read has.
-  virtual FileError error() const { return {}; }
 };
 
 // A file of fixed-size records, open for reading only.
@@ -71,7 +70,9 @@ class RecordFile {
 // (not_confirmed: the new output has the name, unconfirmed on the disk; not_put_back: written in
 // place and not put back). Special files and standard output are written directly. A committed
 // file is on the disk: a power cut then leaves the old file or the new one, whole; until then,
-// one written in place may be left mixed by a power cut.
+// one written in place may be left mixed by a power cut. Each write, flush and commit gives the
+// file's first failure so far (a call after a failure fails with the same reason), whose kind
+// says what it left; none while all has gone well.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -79,14 +80,12 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   virtual ~OutputFile() = default;
 
-  // Appends bytes; false on a write failure.
-  virtual bool write(std::string_view bytes) = 0;
-  // Pushes everything written so far out of the program's buffers; false on failure.
-  virtual bool flush() = 0;
-  // Closes the file and puts it in place of the old one; false on failure.
-  virtual bool commit() = 0;
-  // Why the first failed write, flush or commit failed, and by its kind what it left.
-  virtual FileError error() const = 0;
+  // Appends bytes.
+  virtual FileError write(std::string_view bytes) = 0;
+  // Pushes everything written so far out of the program's buffers.
+  virtual FileError flush() = 0;
+  // Closes the file and puts it in place of the old one.
+  virtual FileError commit() = 0;
 };
 
 // How an output is put in place. The one decision, made alike by a run and by a check.
@@ -142,10 +141,10 @@ class FileSystem {
   // console's characters and code page). By default standard output as create_output("") opens it.
   virtual Opened<OutputFile> create_text_output() { return create_output(""); }
   // Which file `name` stands for, for reports: the path it resolves to, or empty when none.
-  virtual std::string locate(std::string_view name) = 0;
+  [[nodiscard]] virtual std::string locate(std::string_view name) = 0;
   // How create_output(name) would put the output in place, without creating or changing
   // anything. Standard output (the empty name) is direct, with no path.
-  virtual OutputPlan plan_output(std::string_view name) = 0;
+  [[nodiscard]] virtual OutputPlan plan_output(std::string_view name) = 0;
 };
 
 }  // namespace luvic

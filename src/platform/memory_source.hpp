@@ -16,7 +16,7 @@ class MemorySource {
 
   // A block of `bytes`, or null when it cannot be had. Its bytes are not cleared: whoever
   // reserves it writes each part before reading it.
-  virtual std::unique_ptr<std::uint8_t[]> reserve(std::size_t bytes) = 0;
+  [[nodiscard]] virtual std::unique_ptr<std::uint8_t[]> reserve(std::size_t bytes) = 0;
 };
 
 }  // namespace luvic

@@ -118,7 +118,7 @@ class OutputSystem {
   // stamp and facts.exists, directory, regular, write_bits and links; the empty name is standard
   // output (a descriptor of the process's own). facts.lookup says why the name leads nowhere, of
   // kind `moved` when it changed while it was looked at (it is looked at again).
-  virtual OutputTarget find_output(std::string_view name) = 0;
+  [[nodiscard]] virtual OutputTarget find_output(std::string_view name) = 0;
   // What only the side can tell of the file find_output found (one that exists and is no
   // descriptor of the process's own): why this process may not write it (none: it may; `moved`:
   // it changed meanwhile), whether a new file could keep its owner and group, whether its

@@ -75,10 +75,10 @@ class DirectOutput final : public BufferedOutput {
       : file_(std::move(file)), terminal_(terminal) {
     path_ = std::move(shown);
   }
-  bool commit() override {
-    if (!flush()) return false;
-    if (FileError closed = file_->close(); closed.failed()) return fail(closed);
-    return true;
+  FileError commit() override {
+    if (FileError flushed = flush(); flushed.failed()) return flushed;
+    if (FileError closed = file_->close(); closed.failed()) return fail(std::move(closed));
+    return {};
   }
 
  private:
@@ -105,11 +105,11 @@ class StagedOutput final : public BufferedOutput {
     path_ = target_.shown;
   }
 
-  bool commit() override {
-    if (!flush()) return false;
+  FileError commit() override {
+    if (FileError flushed = flush(); flushed.failed()) return flushed;
     FileError done = way_ == OutputWay::replace ? replace() : overwrite();
     if (done.failed()) return fail(about(std::move(done), target_));
-    return true;
+    return {};
   }
 
  private:

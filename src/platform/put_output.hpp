@@ -28,7 +28,7 @@ Opened<OutputFile> create_output_file(OutputSystem& system, std::string_view nam
 
 // How create_output_file(name) would put the output in place, without making or changing
 // anything.
-OutputPlan plan_output_file(OutputSystem& system, std::string_view name);
+[[nodiscard]] OutputPlan plan_output_file(OutputSystem& system, std::string_view name);
 
 // What a terminal shows for the output's bytes: the control bytes (but carriage return and line
 // feed) as the screen's glyphs, so that no escape sequence in a tagline reaches the terminal.

@@ -9,10 +9,9 @@ namespace {
 
 class NoOutput final : public OutputFile {
  public:
-  bool write(std::string_view) override { return true; }
-  bool flush() override { return true; }
-  bool commit() override { return true; }
-  FileError error() const override { return {}; }
+  FileError write(std::string_view) override { return {}; }
+  FileError flush() override { return {}; }
+  FileError commit() override { return {}; }
 };
 
 }  // namespace
@@ -24,6 +23,7 @@ Opened<InputFile> CheckFiles::open_text(std::string_view name) {
 }
 
 Opened<OutputFile> CheckFiles::create_output(std::string_view, FileIdentity) {
+  output_asked_ = true;
   return std::make_unique<NoOutput>();
 }
 

@@ -31,10 +31,13 @@ class CheckFiles final : public FileSystem {
   // Why a stage's first open_text of `name` failed; none when it opened, or when no stage
   // opened it.
   FileError open_error(std::string_view name) const;
+  // True once a stage has asked for the output.
+  bool output_asked() const { return output_asked_; }
 
  private:
   FileSystem& files_;
   std::map<std::string, FileError, std::less<>> first_opens_;
+  bool output_asked_ = false;
 };
 
 }  // namespace luvic

@@ -227,10 +227,12 @@ void check_template(CheckFiles& files, const RunState& state, UnseenScreen& unse
     return;
   }
   LinesSeen seen;
-  if (expand_template(state, files, unseen.console(), unseen.display(), &seen) ==
-      ExpandResult::template_missing) {
+  const StageOutcome expanded = expand_template(state, files, unseen.screen(), unseen.console(),
+                                                unseen.speaker(), unseen.display(), &seen);
+  // Only a template that is not found ends the run before its output is asked for.
+  if (expanded.run_ends() && !files.output_asked()) {
     report.line("template       " + Report::shown(name));
-    report.missing(cannot_open(files.open_error(state.typed_input_name.view())) +
+    report.missing(cannot_open(expanded.reason()) +
                    ": a run shows \"NOT found!!!\" and writes no output");
     return;
   }
@@ -347,7 +349,7 @@ int check_setup(Arguments arguments, FileSystem& system_files) {
   }
 
   Opened<OutputFile> out = system_files.create_text_output();
-  const bool written = out && out->write(report.text()) && out->commit();
+  const bool written = out && !out->write(report.text()).failed() && !out->commit().failed();
   return written && all_in_place ? 0 : 1;
 }
 

@@ -13,13 +13,12 @@ class TextAfterPicture final : public OutputFile {
   TextAfterPicture(std::unique_ptr<OutputFile> output, Display& display)
       : output_(std::move(output)), display_(display) {}
 
-  bool write(std::string_view bytes) override {
+  FileError write(std::string_view bytes) override {
     display_.end_picture_for_text();
     return output_->write(bytes);
   }
-  bool flush() override { return output_->flush(); }
-  bool commit() override { return output_->commit(); }
-  FileError error() const override { return output_->error(); }
+  FileError flush() override { return output_->flush(); }
+  FileError commit() override { return output_->commit(); }
 
  private:
   std::unique_ptr<OutputFile> output_;

@@ -35,7 +35,7 @@ std::string_view unknown_option(Arguments arguments) {
 
 int write_to_standard_output(FileSystem& files, const std::string& text) {
   Opened<OutputFile> out = files.create_text_output();
-  return out && out->write(text) && out->commit() ? 0 : 1;
+  return out && !out->write(text).failed() && !out->commit().failed() ? 0 : 1;
 }
 
 }  // namespace

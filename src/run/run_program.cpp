@@ -32,8 +32,8 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   if (read_configuration(state, platform.files, console).run_ends()) return;
   if (check_host_present(platform.files, console).run_ends()) return;
   draw_header(console);
-  SaveArea save_area = reserve_save_area(platform.memory, kSaveAreaParagraphs);
-  if (!save_area.bytes) return;
+  SaveArea save_area;
+  if (reserve_save_area(platform.memory, kSaveAreaParagraphs, save_area).run_ends()) return;
   parse_command_line(arguments, state);
   if (usage_wanted(arguments)) {
     show_usage(console);
@@ -52,9 +52,7 @@ void run_stages(Arguments arguments, Platform& platform, TextScreen& screen, Con
   apply_new_year(state, platform.clock);
   // Standard output on the terminal would be painted over: its text follows the picture.
   OutputAfterPicture files(platform.files, display);
-  if (expand_template(state, files, console, display) == ExpandResult::template_missing) {
-    show_not_found(screen, console, platform.speaker, display, state);
-  }
+  if (expand_template(state, files, screen, console, platform.speaker, display).run_ends()) return;
 }
 
 }  // namespace

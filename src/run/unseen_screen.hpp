@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "platform/speaker.hpp"
 #include "platform/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
@@ -14,7 +15,9 @@ namespace luvic {
 // plain lines to itself: the check's report is the one text it shows.
 class UnseenScreen {
  public:
+  TextScreen& screen() { return screen_; }
   Console& console() { return console_; }
+  Speaker& speaker() { return speaker_; }
   Display& display() { return display_; }
 
  private:
@@ -26,6 +29,12 @@ class UnseenScreen {
     void write(std::string_view) override {}
     void set_interrupt_text(std::string_view) override {}
   };
+  class NoSpeaker final : public Speaker {
+   public:
+    void start_tone(unsigned) override {}
+    void stop_tone() override {}
+    void wait_ms(unsigned) override {}
+  };
   class NoErrorStream final : public ErrorStream {
    public:
     void write(std::string_view) override {}
@@ -34,6 +43,7 @@ class UnseenScreen {
 
   TextScreen screen_;
   Console console_{screen_};
+  NoSpeaker speaker_;
   NoTerminal terminal_;
   NoErrorStream errors_;
   Display display_{screen_, console_, terminal_, errors_};

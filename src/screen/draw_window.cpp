@@ -37,11 +37,10 @@ void save_covered_cells(const TextScreen& screen, std::uint8_t* slot, int x1, in
 
 }  // namespace
 
-SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs) {
-  SaveArea area;
+StageOutcome reserve_save_area(MemorySource& memory, std::uint16_t paragraphs, SaveArea& area) {
   area.size = static_cast<std::size_t>(paragraphs) * 16;
   area.bytes = memory.reserve(area.size);
-  return area;
+  return area.bytes ? StageOutcome::go_on() : StageOutcome::end_run();
 }
 
 void draw_window(TextScreen& screen, SaveArea& save_area, int x1, int y1, int x2, int y2, int style,

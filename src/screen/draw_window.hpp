@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/short_text.hpp"
+#include "common/stage_outcome.hpp"
 #include "platform/memory_source.hpp"
 #include "screen/text_screen.hpp"
 
@@ -21,9 +22,9 @@ struct SaveArea {
   std::uint16_t saved_windows = 0;
 };
 
-// Reserves paragraphs x 16 bytes; no bytes when the memory cannot be had, and the run then ends
-// with no message.
-[[nodiscard]] SaveArea reserve_save_area(MemorySource& memory, std::uint16_t paragraphs);
+// Reserves paragraphs x 16 bytes as `area`. When the memory cannot be had `area` has no bytes,
+// and the run ends with no message.
+StageOutcome reserve_save_area(MemorySource& memory, std::uint16_t paragraphs, SaveArea& area);
 
 // Frame styles 0 to 4: corners and lines, in the order top-left, horizontal, top-right, vertical,
 // bottom-left, bottom-right.

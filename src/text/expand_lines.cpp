@@ -160,7 +160,7 @@ bool expand_lines(std::string_view lines, const ExpandValues& values, TextWriter
   } else {
     expand_lines_with<true, false>(lines, values, writer);
   }
-  return !writer.failed();
+  return !writer.error().failed();
 }
 
 bool expand_text(TextReader& reader, const ExpandValues& values, TextWriter& writer) {

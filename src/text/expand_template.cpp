@@ -1,8 +1,11 @@
 // expand_template: the template file read line by line, each line expanded, into a new output file.
 #include "text/expand_template.hpp"
 
+#include <utility>
+
 #include "common/text_reader.hpp"
 #include "common/text_writer.hpp"
+#include "screen/information_screen.hpp"
 #include "text/expand_lines.hpp"
 
 namespace luvic {
@@ -14,28 +17,33 @@ void show_io_error(Console& console) {
 
 namespace {
 
-ExpandResult report_io_error(Console& console, const FileError& why) {
+StageOutcome report_io_error(Console& console, FileError why) {
   show_io_error(console);
   console.log_reason(why);
-  return ExpandResult::run_ended;
+  return StageOutcome::end_run(std::move(why));
 }
 
 }  // namespace
 
-ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
-                             Display& display, LineWatch* watch) {
+StageOutcome expand_template(const RunState& state, FileSystem& files, TextScreen& screen,
+                             Console& console, Speaker& speaker, Display& display,
+                             LineWatch* watch) {
   {
     Opened<InputFile> probe = files.open_text(state.typed_input_name.view());
     if (!probe) console.log_reason(probe.error);
-    if (!probe || probe->close().failed()) return ExpandResult::template_missing;
+    const FileError closed = probe ? probe->close() : FileError{};
+    if (!probe || closed.failed()) {
+      show_not_found(screen, console, speaker, display, state);
+      return StageOutcome::end_run(probe ? closed : probe.error);
+    }
   }
   Opened<InputFile> input = files.open_text(state.typed_input_name.view());
-  if (!input) return ExpandResult::run_ended;
+  if (!input) return StageOutcome::end_run(std::move(input.error));
   // The reader's buffer is had before the output's temporary file exists.
   TextReader reader(*input);
   Opened<OutputFile> output =
       files.create_output(state.typed_output_name.view(), input->identity());
-  if (!output) return report_io_error(console, output.error);
+  if (!output) return report_io_error(console, std::move(output.error));
 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
@@ -53,10 +61,13 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   }
   // The whole template has been read before the output replaces anything, so a template that
   // is its own output is read whole.
-  if (reader.failed()) return report_io_error(console, input->error());
-  if (!writer.finish()) return report_io_error(console, output->error());
-  input->close();
-  return ExpandResult::done;
+  if (reader.error().failed()) return report_io_error(console, reader.error());
+  if (FileError finished = writer.finish(); finished.failed()) {
+    return report_io_error(console, std::move(finished));
+  }
+  // Only read, and the output is in place: a close that fails loses nothing.
+  static_cast<void>(input->close());
+  return StageOutcome::go_on();
 }
 
 }  // namespace luvic

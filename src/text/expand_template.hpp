@@ -3,29 +3,28 @@
 
 #include "common/line_watch.hpp"
 #include "common/run_state.hpp"
+#include "common/stage_outcome.hpp"
 #include "platform/file_system.hpp"
+#include "platform/speaker.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
+#include "screen/text_screen.hpp"
 
 namespace luvic {
 
-enum class [[nodiscard]] ExpandResult{
-    template_missing,  // the template could not be opened: nothing was created or changed
-    done,              // every line was expanded and the output file is in place
-    run_ended,         // the run ends here (its message, if any, written); the old output is
-                       // untouched unless the output's error says otherwise (put_output.hpp)
-};
-
 // Probes the template (input_name; empty is standard input) and, when it opens, writes every
 // expanded line to a new output file (output_name; empty is standard output) that replaces the
-// old one whole. When the template does not open a second time the run ends silently. When the
-// output cannot be created, written or put in place, or the template cannot be read, it shows
+// old one whole; the run goes on. When the probe cannot open or close the template, it logs the
+// reason and shows "NOT found!!!" with its tone (show_not_found), and the run ends with nothing
+// created or changed. When the template does not open a second time the run ends silently. When
+// the output cannot be created, written or put in place, or the template cannot be read, it shows
 // "■  I/O error!..." and an empty line and logs the reason, and the run ends: the previous output
 // untouched, but where the reason says the new output is already in place, unconfirmed on the
 // disk (FileErrorKind::not_confirmed), or written in place and not put back (not_put_back).
 // A `watch` (the set-up check's) sees every line of the template.
-ExpandResult expand_template(const RunState& state, FileSystem& files, Console& console,
-                             Display& display, LineWatch* watch = nullptr);
+StageOutcome expand_template(const RunState& state, FileSystem& files, TextScreen& screen,
+                             Console& console, Speaker& speaker, Display& display,
+                             LineWatch* watch = nullptr);
 
 // "■  I/O error!..." and an empty line, at the cursor.
 void show_io_error(Console& console);

@@ -98,18 +98,20 @@ class FakeInputFile final : public InputFile {
                 bool seekable)
       : files_(files), name_(std::move(name)), node_(std::move(node)), seekable_(seekable) {}
   ReadResult read(std::span<std::uint8_t> into) override {
-    if (closed_ || !files_.happens(FakeOperation::read, name_)) return {0, true};
+    if (closed_) return {0, failure(name_)};
+    if (!files_.happens(FakeOperation::read, name_)) return {0, files_.fault(failure(name_))};
     const std::string& bytes = node_->bytes;
-    if (position_ >= bytes.size()) return {0, false};
+    if (position_ >= bytes.size()) return {0, {}};
     std::size_t n = std::min({into.size(), bytes.size() - position_, files_.read_chunk()});
     std::copy_n(bytes.data() + position_, n, into.data());
     position_ += n;
-    return {n, false};
+    return {n, {}};
   }
-  bool seek(std::uint64_t offset) override {
-    if (!seekable_ || closed_) return false;
+  FileError seek(std::uint64_t offset) override {
+    if (closed_) return failure(name_);
+    if (!seekable_) return {FileErrorKind::other, "Illegal seek (the fake's)", name_};
     position_ = offset;
-    return true;
+    return {};
   }
   FileError close() override {
     if (closed_) return {};
@@ -136,12 +138,12 @@ class FakeRecordFile final : public RecordFile {
       : files_(files), name_(std::move(name)), node_(std::move(node)), size_(node_->bytes.size()) {}
   std::uint64_t size() override { return size_; }
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
-    if (!files_.happens(FakeOperation::read, name_)) return {0, true};
+    if (!files_.happens(FakeOperation::read, name_)) return {0, files_.fault(failure(name_))};
     const std::string& bytes = node_->bytes;
-    if (offset >= bytes.size()) return {0, false};
+    if (offset >= bytes.size()) return {0, {}};
     std::size_t n = std::min<std::size_t>(into.size(), bytes.size() - offset);
     std::copy_n(bytes.data() + offset, n, into.data());
-    return {n, false};
+    return {n, {}};
   }
   FileError close() override {
     return files_.happens(FakeOperation::close, name_) ? FileError{} : failure(name_);
@@ -186,21 +188,21 @@ class FakeOutputFile final : public OutputFile {
  public:
   FakeOutputFile(FakeFileSystem& files, std::string name, std::unique_ptr<OutputFile> output)
       : files_(files), name_(std::move(name)), output_(std::move(output)) {}
-  bool write(std::string_view bytes) override { return output_->write(bytes); }
-  bool flush() override {
-    if (!files_.happens(FakeOperation::flush, name_)) return fail();
-    return output_->flush();
+  FileError write(std::string_view bytes) override { return first(output_->write(bytes)); }
+  FileError flush() override {
+    if (!files_.happens(FakeOperation::flush, name_)) return first(failure(name_));
+    return first(output_->flush());
   }
-  bool commit() override {
-    if (!files_.happens(FakeOperation::close, name_)) return fail();
-    return output_->commit();
+  FileError commit() override {
+    if (!files_.happens(FakeOperation::close, name_)) return first(failure(name_));
+    return first(output_->commit());
   }
-  FileError error() const override { return error_.failed() ? error_ : output_->error(); }
 
  private:
-  bool fail() {
-    if (!error_.failed() && !output_->error().failed()) error_ = failure(name_);
-    return false;
+  // The first failure, the fake's own or the output's, is what every later call gives.
+  FileError first(FileError error) {
+    if (error.failed() && !error_.failed()) error_ = std::move(error);
+    return error_;
   }
 
   FakeFileSystem& files_;

@@ -36,10 +36,13 @@ constexpr std::uint64_t kMostFromAStream = std::uint64_t{64} << 20;
 ReadResult read_some(int fd, std::span<std::uint8_t> into) {
   for (;;) {
     ssize_t n = read(fd, into.data(), into.size());
-    if (n >= 0) return {static_cast<std::size_t>(n), false};
-    if (errno != EINTR) return {0, true};
+    if (n >= 0) return {static_cast<std::size_t>(n), {}};
+    if (errno != EINTR) return {0, error_from_errno(errno)};
   }
 }
+
+// A file used after its close.
+FileError closed_file(const std::string& path) { return about(error_from_errno(EBADF), path); }
 
 FileIdentity identity_of(int fd) {
   struct stat st;
@@ -89,21 +92,24 @@ class PosixInputFile final : public InputFile {
         owned_(owned),
         path_(std::move(path)),
         left_(regular ? UINT64_MAX : kMostFromAStream) {}
-  ~PosixInputFile() override { close(); }
+  ~PosixInputFile() override { static_cast<void>(close()); }
   ReadResult read(std::span<std::uint8_t> into) override {
-    if (fd_ < 0) return {0, true};
+    if (fd_ < 0) return {0, closed_file(path_)};
     if (left_ == 0) {
-      error_ = about({FileErrorKind::too_large, "It does not end (64 MiB read from it)"}, path_);
-      return {0, true};
+      return {0, about({FileErrorKind::too_large, "It does not end (64 MiB read from it)"}, path_)};
     }
     if (into.size() > left_) into = into.first(static_cast<std::size_t>(left_));
     ReadResult got = read_some(fd_, into);
-    if (got.failed) error_ = about(error_from_errno(errno), path_);
+    got.error = about(std::move(got.error), path_);
     if (left_ != UINT64_MAX) left_ -= got.count;
     return got;
   }
-  bool seek(std::uint64_t offset) override {
-    return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+  FileError seek(std::uint64_t offset) override {
+    if (fd_ < 0) return closed_file(path_);
+    if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      return about(error_from_errno(errno), path_);
+    }
+    return {};
   }
   FileError close() override {
     if (fd_ < 0 || !owned_) return {};
@@ -112,20 +118,18 @@ class PosixInputFile final : public InputFile {
     return ::close(fd) == 0 ? FileError{} : about(error_from_errno(errno), path_);
   }
   FileIdentity identity() override { return identity_of(fd_); }
-  FileError error() const override { return error_; }
 
  private:
   int fd_;
   bool owned_;
   std::string path_;
   std::uint64_t left_;  // bytes that may still be read
-  FileError error_;
 };
 
 class PosixRecordFile final : public RecordFile {
  public:
   PosixRecordFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~PosixRecordFile() override { close(); }
+  ~PosixRecordFile() override { static_cast<void>(close()); }
   std::uint64_t size() override { return size_; }
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
     std::size_t total = 0;
@@ -133,11 +137,11 @@ class PosixRecordFile final : public RecordFile {
       ssize_t n =
           pread(fd_, into.data() + total, into.size() - total, static_cast<off_t>(offset + total));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {total, true};
+      if (n < 0) return {total, error_from_errno(errno)};
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
     }
-    return {total, false};
+    return {total, {}};
   }
   FileError close() override {
     if (fd_ < 0) return {};

@@ -31,24 +31,23 @@ std::wstring with_windows_line_ends(std::wstring_view text) {
 // What a text output wrote: the text, whole, at flush.
 class TextOutput final : public OutputFile {
  public:
-  bool write(std::string_view bytes) override {
-    if (error_.failed()) return false;
+  FileError write(std::string_view bytes) override {
+    if (error_.failed()) return error_;
     held_ += bytes;
-    return true;
+    return {};
   }
-  bool flush() override {
-    if (error_.failed()) return false;
+  FileError flush() override {
+    if (error_.failed()) return error_;
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (!write_text(out == INVALID_HANDLE_VALUE ? nullptr : out, held_)) {
       error_ = last_error();
       error_.path = "standard output";
-      return false;
+      return error_;
     }
     held_.clear();
-    return true;
+    return {};
   }
-  bool commit() override { return flush(); }
-  FileError error() const override { return error_; }
+  FileError commit() override { return flush(); }
 
  private:
   std::string held_;

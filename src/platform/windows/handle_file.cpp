@@ -28,8 +28,8 @@ FileError HandleFile::write_at(std::uint64_t offset, std::string_view bytes) {
 
 FileError HandleFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into,
                               std::size_t& count) {
-  const ReadResult got = read_some(handle_, into, static_cast<std::int64_t>(offset));
-  if (got.failed) return last_error();
+  ReadResult got = read_some(handle_, into, static_cast<std::int64_t>(offset));
+  if (got.error.failed()) return std::move(got.error);
   count = got.count;
   return {};
 }

@@ -49,40 +49,45 @@ class WindowsInputFile final : public InputFile {
  public:
   WindowsInputFile(HANDLE handle, bool owned, std::string path)
       : handle_(handle), owned_(owned), path_(std::move(path)) {}
-  ~WindowsInputFile() override { close(); }
+  ~WindowsInputFile() override { static_cast<void>(close()); }
   ReadResult read(std::span<std::uint8_t> into) override {
     // No standard input at all reads as an empty one; a closed file fails.
-    if (handle_ == nullptr) return {0, owned_};
-    ReadResult got = read_some(handle_, into);
-    if (got.failed) {
-      error_ = last_error();
-      error_.path = path_;
+    if (handle_ == nullptr) {
+      return {0, owned_ ? about_this(error_from_code(ERROR_INVALID_HANDLE)) : FileError{}};
     }
+    ReadResult got = read_some(handle_, into);
+    got.error = about_this(std::move(got.error));
     return got;
   }
-  bool seek(std::uint64_t offset) override {
-    if (handle_ == nullptr || GetFileType(handle_) != FILE_TYPE_DISK) return false;
+  FileError seek(std::uint64_t offset) override {
+    if (handle_ == nullptr) return about_this(error_from_code(ERROR_INVALID_HANDLE));
+    // A pipe or a console has no position to move.
+    if (GetFileType(handle_) != FILE_TYPE_DISK) {
+      return about_this(error_from_code(ERROR_SEEK_ON_DEVICE));
+    }
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    return SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN) != 0;
+    if (!SetFilePointerEx(handle_, at, nullptr, FILE_BEGIN)) return about_this(last_error());
+    return {};
   }
   FileError close() override {
     if (handle_ == nullptr || !owned_) return {};
     HANDLE handle = handle_;
     handle_ = nullptr;
     if (CloseHandle(handle)) return {};
-    FileError error = last_error();
-    error.path = path_;
-    return error;
+    return about_this(last_error());
   }
   FileIdentity identity() override { return identity_of(handle_); }
-  FileError error() const override { return error_; }
 
  private:
+  FileError about_this(FileError error) const {
+    if (error.failed()) error.path = path_;
+    return error;
+  }
+
   HANDLE handle_;
   bool owned_;
   std::string path_;
-  FileError error_;
 };
 
 class WindowsRecordFile final : public RecordFile {
@@ -93,13 +98,13 @@ class WindowsRecordFile final : public RecordFile {
   ReadResult read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
     std::size_t total = 0;
     while (handle_ && total < into.size()) {
-      const ReadResult got =
+      ReadResult got =
           read_some(handle_.get(), into.subspan(total), static_cast<std::int64_t>(offset + total));
-      if (got.failed) return {total, true};
+      if (got.error.failed()) return {total, std::move(got.error)};
       if (got.count == 0) break;
       total += got.count;
     }
-    return {total, false};
+    return {total, {}};
   }
   FileError close() override { return handle_.reset() ? FileError{} : last_error(); }
 

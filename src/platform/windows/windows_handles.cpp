@@ -5,6 +5,7 @@
 
 #include "platform/dos_name.hpp"
 #include "platform/windows/wide_text.hpp"
+#include "platform/windows/windows_error.hpp"
 
 namespace luvic {
 
@@ -44,11 +45,11 @@ ReadResult read_some(HANDLE handle, std::span<std::uint8_t> into, std::int64_t o
   const DWORD size = static_cast<DWORD>(std::min(into.size(), kLargestTransfer));
   DWORD got = 0;
   OVERLAPPED where = at_offset(offset);
-  if (ReadFile(handle, into.data(), size, &got, offset < 0 ? nullptr : &where)) return {got, false};
+  if (ReadFile(handle, into.data(), size, &got, offset < 0 ? nullptr : &where)) return {got, {}};
   const DWORD error = GetLastError();
   // The writer closing a pipe, and a read past the end at an offset, are the end of the file.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, false};
-  return {0, true};
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, {}};
+  return {0, error_from_code(error)};
 }
 
 FileIdentity identity_of(HANDLE handle) {

@@ -51,7 +51,7 @@ class OwnedHandle {
 bool write_all(HANDLE handle, std::string_view bytes, std::int64_t offset = -1);
 
 // Reads up to into.size() bytes at `offset` (offset < 0: at the file's position); the end of a
-// pipe is the end of the file, not an error.
+// pipe is the end of the file, not an error. A failure's reason names no file.
 ReadResult read_some(HANDLE handle, std::span<std::uint8_t> into, std::int64_t offset = -1);
 
 // Which file a handle is: its volume's serial number and its index there; unknown for what is no

@@ -166,13 +166,15 @@ TEST(MemoryLimit, EveryLimitEndsSoundly) {
                                     };
                                     setrlimit(RLIMIT_AS, &limit);
                                   }});
-    // Below some size the loader cannot map the C library or its thread data, or a program
+    // Below some size the loader cannot map the C library or its thread data (a program linked
+    // whole says so in its own words, "Fatal glibc error: Cannot allocate TLS block"), or a program
     // linked whole cannot set up its first thread and faults there: the program never started
     // (once it runs, its own handler ends a fault with status 0, so a death by SIGSEGV with
     // nothing written comes from before that).
     const bool loader_failed =
         run.exit_status == 127 && (run.err.find("loading shared libraries") != std::string::npos ||
-                                   run.err.find("cannot allocate TLS") != std::string::npos);
+                                   run.err.find("cannot allocate TLS") != std::string::npos ||
+                                   run.err.find("Cannot allocate TLS") != std::string::npos);
     const bool faulted_before_start =
         run.signal == SIGSEGV && run.err.empty() && dir.read("TSTLUVIC.TXT") == kPrevious;
     if (loader_failed || faulted_before_start) {

@@ -180,9 +180,9 @@ class UnseekableFile final : public InputFile {
     std::size_t n = std::min<std::size_t>({into.size(), bytes_.size() - at_, 5});
     std::copy_n(bytes_.data() + at_, n, into.data());
     at_ += n;
-    return {n, false};
+    return {n, {}};
   }
-  bool seek(std::uint64_t) override { return false; }
+  FileError seek(std::uint64_t) override { return {FileErrorKind::other, "Illegal seek"}; }
   FileError close() override { return {}; }
   FileIdentity identity() override { return {}; }
 

@@ -83,7 +83,7 @@ TEST_P(TextReaderRules, ReadLineGivesTheLinesThenEmptyOnes) {
   EXPECT_EQ(lines, c().lines);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(source.reader().read_line().view(), "");
   EXPECT_TRUE(source.reader().ended());
-  EXPECT_FALSE(source.reader().failed());
+  EXPECT_FALSE(source.reader().error().failed());
 }
 
 // Whole lines handed out as one view, split here by the rules; a line across a block's end or
@@ -109,7 +109,7 @@ TEST_P(TextReaderRules, ReadLinesViewGivesTheSameLines) {
   }
   EXPECT_EQ(lines, c().lines);
   EXPECT_TRUE(source.reader().read_lines_view().empty());
-  EXPECT_FALSE(source.reader().failed());
+  EXPECT_FALSE(source.reader().error().failed());
 }
 
 TEST_P(TextReaderRules, SkipLinesLandsOnTheLineReadLineWouldGive) {
@@ -157,7 +157,9 @@ TEST_P(TextReaderReadError, EndsTheTextAndIsReported) {
   std::vector<std::string> lines;
   while (!source.reader().ended()) lines.emplace_back(source.reader().read_line().view());
   EXPECT_EQ(lines, GetParam().lines);
-  EXPECT_TRUE(source.reader().failed());
+  // The read's own reason, for the log: which file, and why.
+  EXPECT_EQ(source.reader().error().kind, FileErrorKind::other);
+  EXPECT_EQ(source.reader().error().path, "F");
   EXPECT_EQ(source.reader().read_line().view(), "");
 }
 

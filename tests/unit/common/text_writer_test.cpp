@@ -18,7 +18,7 @@ TEST(TextWriter, EndsEveryLineWithCrLfAndAddsNothingElse) {
   EXPECT_TRUE(writer.write_line("A"));
   EXPECT_TRUE(writer.write_line(""));
   EXPECT_TRUE(writer.write_line(ShortText(std::string(255, 'x'))));
-  EXPECT_TRUE(writer.finish());
+  EXPECT_FALSE(writer.finish().failed());
   // Appended: + on a new string is a g++ 12 false positive at -O3 (-Warray-bounds).
   EXPECT_EQ(files.file("OUT.TXT"), std::string("A\r\n\r\n").append(255, 'x').append("\r\n"));
 }
@@ -35,22 +35,25 @@ TEST(TextWriter, WriteFailureSticksAndKeepsTheOldOutput) {
   for (int i = 0; i < 5000; ++i) all_written = writer.write_line(line) && all_written;
   EXPECT_FALSE(all_written);
   EXPECT_EQ(files.count(FakeOperation::write), 1) << "no write after the failed one";
-  EXPECT_FALSE(writer.finish());
-  EXPECT_TRUE(writer.failed());
+  // The write's own reason, not the later flush's or commit's.
+  const FileError finished = writer.finish();
+  EXPECT_EQ(finished.reason, "Input/output error (the fake's)");
+  EXPECT_EQ(finished.path, "OUT.TXT");
+  EXPECT_EQ(writer.error().reason, finished.reason);
+  EXPECT_EQ(files.count(FakeOperation::flush), 0);
   EXPECT_EQ(files.file("OUT.TXT"), "old");
 }
 
 // An output that keeps each write's size.
 class SizeRecorder final : public OutputFile {
  public:
-  bool write(std::string_view bytes) override {
+  FileError write(std::string_view bytes) override {
     sizes.push_back(bytes.size());
     text.append(bytes);
-    return true;
+    return {};
   }
-  bool flush() override { return true; }
-  bool commit() override { return true; }
-  FileError error() const override { return {}; }
+  FileError flush() override { return {}; }
+  FileError commit() override { return {}; }
   std::vector<std::size_t> sizes;
   std::string text;
 };
@@ -70,7 +73,7 @@ TEST(TextWriter, PassesOnBlocksOfOneSizeInWholePages) {
       expected += lines;
     }
   }
-  ASSERT_TRUE(writer.finish());
+  ASSERT_FALSE(writer.finish().failed());
   EXPECT_EQ(out.text, expected);
   ASSERT_GE(out.sizes.size(), 3u);
   for (std::size_t i = 0; i + 1 < out.sizes.size(); ++i) {
@@ -89,7 +92,9 @@ TEST_P(TextWriterFinish, FailureToPutTheFileInPlaceIsReported) {
   Opened<OutputFile> out = files.create_output("OUT.TXT");
   TextWriter writer(*out);
   writer.write_line("A");
-  EXPECT_FALSE(writer.finish());
+  const FileError finished = writer.finish();
+  EXPECT_TRUE(finished.failed());
+  EXPECT_EQ(finished.path, "OUT.TXT");
   EXPECT_EQ(files.file("OUT.TXT"), "old");
 }
 

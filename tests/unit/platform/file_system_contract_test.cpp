@@ -117,8 +117,8 @@ std::string read_all(InputFile& file) {
   std::uint8_t buffer[64];
   for (;;) {
     ReadResult got = file.read(buffer);
-    EXPECT_FALSE(got.failed);
-    if (got.failed || got.count == 0) return bytes;
+    EXPECT_FALSE(got.error.failed()) << got.error.reason;
+    if (got.error.failed() || got.count == 0) return bytes;
     bytes.append(reinterpret_cast<const char*>(buffer), got.count);
   }
 }
@@ -138,7 +138,7 @@ class FileSystemContract : public testing::TestWithParam<WorldKind> {
   // Writes `bytes` to a new output under `name` and commits it.
   bool write_output(const std::string& name, const std::string& bytes) {
     Opened<OutputFile> out = files().create_output(name);
-    return out && out->write(bytes) && out->flush() && out->commit();
+    return out && !out->write(bytes).failed() && !out->flush().failed() && !out->commit().failed();
   }
 
   std::unique_ptr<FileWorld> world_;
@@ -214,7 +214,7 @@ TEST_P(FileSystemContract, ReadingAfterTheEndGivesNothingAndNoError) {
   for (int i = 0; i < 2; ++i) {
     ReadResult got = file->read(buffer);
     EXPECT_EQ(got.count, 0u);
-    EXPECT_FALSE(got.failed);
+    EXPECT_FALSE(got.error.failed());
   }
 }
 
@@ -223,11 +223,11 @@ TEST_P(FileSystemContract, SeekGoesBackToAnyByte) {
   Opened<InputFile> file = files().open_text("F.TXT");
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(read_all(*file), "ABCDEF");
-  ASSERT_TRUE(file->seek(2));
+  ASSERT_FALSE(file->seek(2).failed());
   EXPECT_EQ(read_all(*file), "CDEF");
-  ASSERT_TRUE(file->seek(0));
+  ASSERT_FALSE(file->seek(0).failed());
   EXPECT_EQ(read_all(*file), "ABCDEF");
-  ASSERT_TRUE(file->seek(10));
+  ASSERT_FALSE(file->seek(10).failed());
   EXPECT_EQ(read_all(*file), "");
 }
 
@@ -244,10 +244,10 @@ TEST_P(FileSystemContract, RecordFileReadsByOffset) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 128), bytes.substr(128, 128));
   got = records->read_at(256, buffer);
   EXPECT_EQ(got.count, 44u);
-  EXPECT_FALSE(got.failed);
+  EXPECT_FALSE(got.error.failed());
   got = records->read_at(300, buffer);
   EXPECT_EQ(got.count, 0u);
-  EXPECT_FALSE(got.failed);
+  EXPECT_FALSE(got.error.failed());
   EXPECT_FALSE(records->close().failed());
   EXPECT_EQ(world_->contents("BASE.DMS"), bytes);
 }
@@ -264,10 +264,10 @@ TEST_P(FileSystemContract, RecordFileOpensWhenReadOnly) {
 TEST_P(FileSystemContract, NewOutputAppearsOnlyAtCommit) {
   Opened<OutputFile> out = files().create_output("NEW.TXT");
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->write("new"));
-  ASSERT_TRUE(out->flush());
+  ASSERT_FALSE(out->write("new").failed());
+  ASSERT_FALSE(out->flush().failed());
   EXPECT_EQ(world_->contents("NEW.TXT"), std::nullopt);
-  ASSERT_TRUE(out->commit());
+  ASSERT_FALSE(out->commit().failed());
   EXPECT_EQ(world_->contents("NEW.TXT"), "new");
   EXPECT_EQ(world_->entries(), std::vector<std::string>{"NEW.TXT"});
 }
@@ -276,10 +276,10 @@ TEST_P(FileSystemContract, CommitReplacesTheOldContentsWhole) {
   world_->put("OUT.TXT", "old and longer");
   Opened<OutputFile> out = files().create_output("OUT.TXT");
   ASSERT_NE(out, nullptr);
-  ASSERT_TRUE(out->write("new"));
-  ASSERT_TRUE(out->flush());
+  ASSERT_FALSE(out->write("new").failed());
+  ASSERT_FALSE(out->flush().failed());
   EXPECT_EQ(world_->contents("OUT.TXT"), "old and longer");
-  ASSERT_TRUE(out->commit());
+  ASSERT_FALSE(out->commit().failed());
   EXPECT_EQ(world_->contents("OUT.TXT"), "new");
 }
 
@@ -288,13 +288,13 @@ TEST_P(FileSystemContract, OutputGivenUpLeavesTheOldContentsAndNothingElse) {
   {
     Opened<OutputFile> out = files().create_output("OUT.TXT");
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->write("new"));
-    ASSERT_TRUE(out->flush());
+    ASSERT_FALSE(out->write("new").failed());
+    ASSERT_FALSE(out->flush().failed());
   }
   {
     Opened<OutputFile> out = files().create_output("OTHER.TXT");
     ASSERT_NE(out, nullptr);
-    ASSERT_TRUE(out->write("never"));
+    ASSERT_FALSE(out->write("never").failed());
   }
   EXPECT_EQ(world_->contents("OUT.TXT"), "old");
   EXPECT_EQ(world_->entries(), std::vector<std::string>{"OUT.TXT"});
@@ -406,8 +406,8 @@ TEST_P(FileSystemContract, IdentityTellsTheSameFileFromAnother) {
 TEST_P(FileSystemContract, EmptyNameIsStandardOutputLeftOpen) {
   Opened<OutputFile> out = files().create_output("");
   ASSERT_NE(out, nullptr);
-  EXPECT_TRUE(out->flush());
-  EXPECT_TRUE(out->commit());
+  EXPECT_FALSE(out->flush().failed());
+  EXPECT_FALSE(out->commit().failed());
   out.file.reset();
   EXPECT_TRUE(world_->standard_streams_kept());
   EXPECT_EQ(world_->entries(), std::vector<std::string>{});

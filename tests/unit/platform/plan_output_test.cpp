@@ -84,7 +84,10 @@ TEST_P(PlanOutputTest, PlanChangesNothingAndCreateOutputFollowsIt) {
   // Committed, the new text is at the planned path, and no other entry came or went.
   Opened<OutputFile> out = files.create_output(c.output_name);
   ASSERT_TRUE(out);
-  ASSERT_TRUE(out->write("new\r\n") && out->flush() && out->commit()) << out->error().reason;
+  ASSERT_FALSE(out->write("new\r\n").failed());
+  ASSERT_FALSE(out->flush().failed());
+  const FileError committed = out->commit();
+  ASSERT_FALSE(committed.failed()) << committed.reason;
   EXPECT_EQ(read_file(c.path), "new\r\n");
   std::set<std::string> names_after;
   for (const auto& entry : fs::recursive_directory_iterator(directory_)) {

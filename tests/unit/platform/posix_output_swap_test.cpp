@@ -50,7 +50,7 @@ class PosixOutputSwapTest : public ::testing::Test {
   static bool write_output(const std::string& name, const std::string& bytes) {
     PosixFileSystem files;
     Opened<OutputFile> out = files.create_output(name);
-    return out && out->write(bytes) && out->flush() && out->commit();
+    return out && !out->write(bytes).failed() && !out->flush().failed() && !out->commit().failed();
   }
   test_support::ScratchDirectory scratch_;
   std::string directory_;
@@ -118,7 +118,8 @@ TEST_F(PosixOutputSwapTest, InPlaceOutputGivenUpLeavesTheOldText) {
     PosixFileSystem files;
     Opened<OutputFile> out = files.create_output("TSTLUVIC.TXT");
     ASSERT_TRUE(out);
-    ASSERT_TRUE(out->write("new text\r\n") && out->flush());
+    ASSERT_FALSE(out->write("new text\r\n").failed());
+    ASSERT_FALSE(out->flush().failed());
   }
   EXPECT_EQ(get("TSTLUVIC.TXT"), "old\r\n");
   EXPECT_EQ(names().size(), 2u);

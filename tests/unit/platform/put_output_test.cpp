@@ -77,14 +77,13 @@ TEST_P(PutOutputCommit, FailureIsTheErrorAndLeavesTheOldFileAsItWas) {
     EXPECT_EQ(files.names(), std::vector<std::string>{"TSTLUVIC.TXT"}) << "a stage was left";
     return;
   }
-  ASSERT_TRUE(output->write(kNew));
-  EXPECT_FALSE(output->commit());
-  EXPECT_TRUE(output->error().failed());
-  EXPECT_EQ(output->error().path, "TSTLUVIC.TXT");
+  ASSERT_FALSE(output->write(kNew).failed());
+  const FileError error = output->commit();
+  EXPECT_TRUE(error.failed());
+  EXPECT_EQ(error.path, "TSTLUVIC.TXT");
   EXPECT_EQ(files.file("TSTLUVIC.TXT"), c.new_text_stays ? kNew : kOld);
   // The reason tells which of the two the name now holds.
-  EXPECT_EQ(output->error().kind == FileErrorKind::not_confirmed, c.new_text_stays)
-      << output->error().reason;
+  EXPECT_EQ(error.kind == FileErrorKind::not_confirmed, c.new_text_stays) << error.reason;
   output.file.reset();
   EXPECT_EQ(files.names(), std::vector<std::string>{"TSTLUVIC.TXT"}) << "a stage was left behind";
 }
@@ -98,8 +97,8 @@ TEST(PutOutput, OwnerOrModeThatCannotBeKeptIsDecidedBeforeAnythingIsWritten) {
   files.fail(FakeOperation::keep, "TSTLUVIC.TXT", 1);
   Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
   ASSERT_TRUE(output);
-  ASSERT_TRUE(output->write(kNew));
-  EXPECT_TRUE(output->commit());
+  ASSERT_FALSE(output->write(kNew).failed());
+  EXPECT_FALSE(output->commit().failed());
   EXPECT_EQ(files.file("TSTLUVIC.TXT"), kNew);
   EXPECT_EQ(files.count(FakeOperation::rename), 0) << "written in place, never renamed";
   EXPECT_EQ(files.count(FakeOperation::lock), 1);
@@ -124,9 +123,8 @@ TEST(PutOutput, InPlaceLooksAtTheNameAgainUnderTheLock) {
   files.after_lock([](FakeFileSystem& f) { f.add_file("TSTLUVIC.TXT", "another program's\r\n"); });
   Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
   ASSERT_TRUE(output) << output.error.reason;
-  ASSERT_TRUE(output->write(kNew));
-  EXPECT_FALSE(output->commit());
-  EXPECT_EQ(output->error().reason, "The file was changed by another program meanwhile");
+  ASSERT_FALSE(output->write(kNew).failed());
+  EXPECT_EQ(output->commit().reason, "The file was changed by another program meanwhile");
   EXPECT_EQ(files.file("TSTLUVIC.TXT"), "another program's\r\n");
 }
 
@@ -166,9 +164,8 @@ TEST_P(PutOutputNotPutBack, ReasonSaysWhatTheOutputMayHoldAndWhereTheOldTextIs) 
   c.trouble(files);
   Opened<OutputFile> output = files.create_output("TSTLUVIC.TXT");
   ASSERT_TRUE(output) << output.error.reason;
-  ASSERT_TRUE(output->write(kNew));
-  EXPECT_FALSE(output->commit());
-  const FileError error = output->error();
+  ASSERT_FALSE(output->write(kNew).failed());
+  const FileError error = output->commit();
   output.file.reset();
   EXPECT_EQ(error.kind, FileErrorKind::not_put_back);
   EXPECT_EQ(error.path, "TSTLUVIC.TXT");
@@ -230,8 +227,8 @@ TEST(PutOutput, NameThatChangesIsLookedAtAgainAWhileAtTheMost) {
   ChangingName settling(files, 3);
   Opened<OutputFile> output = create_output_file(settling, "TSTLUVIC.TXT", {});
   ASSERT_TRUE(output) << output.error.reason;
-  ASSERT_TRUE(output->write(kNew));
-  EXPECT_TRUE(output->commit());
+  ASSERT_FALSE(output->write(kNew).failed());
+  EXPECT_FALSE(output->commit().failed());
   EXPECT_EQ(files.file("TSTLUVIC.TXT"), kNew);
   EXPECT_EQ(settling.looks, 4);
 

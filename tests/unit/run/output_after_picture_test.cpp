@@ -22,13 +22,12 @@ class NotingOutput final : public OutputFile {
  public:
   NotingOutput(const FakeTerminal& terminal, std::vector<std::size_t>& notes)
       : terminal_(terminal), notes_(notes) {}
-  bool write(std::string_view) override {
+  FileError write(std::string_view) override {
     notes_.push_back(terminal_.written.size());
-    return true;
+    return {};
   }
-  bool flush() override { return true; }
-  bool commit() override { return true; }
-  FileError error() const override { return {}; }
+  FileError flush() override { return {}; }
+  FileError commit() override { return {}; }
 
  private:
   const FakeTerminal& terminal_;
@@ -67,9 +66,9 @@ class OutputAfterPictureTest : public ::testing::Test {
     OutputAfterPicture files(files_, display);
     Opened<OutputFile> output = files.create_output(name, {});
     ASSERT_TRUE(output);
-    output->write("first\r\n");
-    output->write("second\r\n");
-    output->commit();
+    ASSERT_FALSE(output->write("first\r\n").failed());
+    ASSERT_FALSE(output->write("second\r\n").failed());
+    ASSERT_FALSE(output->commit().failed());
     display.finish();
   }
 

@@ -95,8 +95,9 @@ TEST_P(WatchedStage, ExpandTemplateSeesEveryLineAndWritesTheSameOutput) {
     state.output_name = state.typed_output_name = "TSTLUVIC.TXT";
     state.day = 5;
     SeenLines seen;
-    EXPECT_EQ(expand_template(state, fake.files, console, display, watch ? &seen : nullptr),
-              ExpandResult::done);
+    EXPECT_FALSE(expand_template(state, fake.files, screen, console, fake.speaker, display,
+                                 watch ? &seen : nullptr)
+                     .run_ends());
     outputs.push_back(fake.files.file("TSTLUVIC.TXT"));
     EXPECT_EQ(seen.lines, watch ? numbered(GetParam().bytes) : Numbered{});
   }

@@ -31,7 +31,7 @@ class DrawWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     memory_.fails = false;
-    area_ = reserve_save_area(memory_, kSaveAreaParagraphs);
+    ASSERT_FALSE(reserve_save_area(memory_, kSaveAreaParagraphs, area_).run_ends());
     screen_ = patterned_screen();
   }
 
@@ -179,7 +179,8 @@ class FrameStyle : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(FrameStyle, DrawsItsFramePieces) {
   const FrameCase& c = GetParam();
   FakeMemory memory;
-  SaveArea area = reserve_save_area(memory, kSaveAreaParagraphs);
+  SaveArea area;
+  ASSERT_FALSE(reserve_save_area(memory, kSaveAreaParagraphs, area).run_ends());
   TextScreen screen = patterned_screen();
   const TextScreen before = screen;
   draw_window(screen, area, 5, 3, 12, 6, c.style, 0x70, "T");
@@ -211,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, FrameStyle, ::testing::Values(
 
 TEST(ReserveSaveArea, TakesSixtyFourKilobytesOnce) {
   FakeMemory memory;
-  SaveArea area = reserve_save_area(memory, kSaveAreaParagraphs);
+  SaveArea area;
+  EXPECT_FALSE(reserve_save_area(memory, kSaveAreaParagraphs, area).run_ends());
   EXPECT_EQ(memory.reserved, std::vector<std::size_t>{65536});
   EXPECT_EQ(area.size, 65536u);
   EXPECT_EQ(area.saved_windows, 0);
@@ -220,7 +222,11 @@ TEST(ReserveSaveArea, TakesSixtyFourKilobytesOnce) {
 TEST(ReserveSaveArea, EndsTheRunWhenTheMemoryCannotBeHad) {
   FakeMemory memory;
   memory.fails = true;
-  EXPECT_EQ(reserve_save_area(memory, kSaveAreaParagraphs).bytes, nullptr);
+  SaveArea area;
+  const StageOutcome outcome = reserve_save_area(memory, kSaveAreaParagraphs, area);
+  EXPECT_TRUE(outcome.run_ends());
+  EXPECT_FALSE(outcome.reason().failed()) << "no file behind it";
+  EXPECT_EQ(area.bytes, nullptr);
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_P(ExpandLargeTemplate, GivesTheLinesOfThePlainRules) {
   TextScreen screen;
   Console console(screen);
   Display display(screen, console, fake.terminal, fake.errors);
-  ASSERT_EQ(expand_template(state, fake.files, console, display), ExpandResult::done);
+  ASSERT_FALSE(
+      expand_template(state, fake.files, screen, console, fake.speaker, display).run_ends());
 
   const std::string expected =
       reference::expand_text(shape.bytes, {values.weekday, "2026", "21", values.month, "1048576",

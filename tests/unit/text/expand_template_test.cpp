@@ -23,7 +23,9 @@ class ExpandTemplateTest : public testing::Test {
     state_.day = 5;
     console_.move_cursor(1, 24);
   }
-  ExpandResult expand() { return expand_template(state_, fake_.files, console_, display_); }
+  StageOutcome expand() {
+    return expand_template(state_, fake_.files, screen_, console_, fake_.speaker, display_);
+  }
   // The names as the command line gives them, typed in capitals.
   void name_files(const char* input, const char* output) {
     state_.input_name = state_.typed_input_name = input;
@@ -33,6 +35,11 @@ class ExpandTemplateTest : public testing::Test {
     std::vector<std::string> lines;
     for (const ShortText& line : console_.plain_log()) lines.emplace_back(line.view());
     return lines;
+  }
+  // The template's ending: the notice, in the plain log without a terminal, and its tone.
+  bool not_found_shown() const {
+    return messages() == std::vector<std::string>{"Inputfile  : LUVIC.TXT NOT found!!!"} &&
+           !fake_.speaker.events.empty();
   }
   bool output_was_opened() const {
     for (const std::string& event : fake_.files.events()) {
@@ -78,7 +85,7 @@ TEST_P(ExpandTemplateLines, WritesEveryLineWithCrLf) {
   fake_.files.add_file("LUVIC.TXT", GetParam().template_bytes);
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
   state_.tagline = ShortText(GetParam().tagline);
-  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_FALSE(expand().run_ends());
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), GetParam().output);
   EXPECT_TRUE(messages().empty());
 }
@@ -88,32 +95,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExpandTemplateLines, testing::ValuesIn(kTemplate
 
 TEST_F(ExpandTemplateTest, MissingTemplateLeavesTheOutputUntouched) {
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
-  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  const StageOutcome outcome = expand();
+  EXPECT_TRUE(outcome.run_ends());
+  EXPECT_EQ(outcome.reason().kind, FileErrorKind::not_found);
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
   EXPECT_FALSE(output_was_opened());
-  EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(not_found_shown());
 }
 
 TEST_F(ExpandTemplateTest, TemplateThatIsADirectoryIsMissing) {
   fake_.files.add_directory("LUVIC.TXT");
-  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  EXPECT_TRUE(expand().run_ends());
   EXPECT_FALSE(output_was_opened());
+  EXPECT_TRUE(not_found_shown());
 }
 
 TEST_F(ExpandTemplateTest, ProbeThatCannotBeClosedIsMissing) {
   fake_.files.add_file("LUVIC.TXT", "A\r\n");
   fake_.files.fail(FakeOperation::close, "LUVIC.TXT", 1);
-  EXPECT_EQ(expand(), ExpandResult::template_missing);
+  const StageOutcome outcome = expand();
+  EXPECT_TRUE(outcome.run_ends());
+  EXPECT_EQ(outcome.reason().path, "LUVIC.TXT") << "the close's own reason";
   EXPECT_FALSE(output_was_opened());
+  EXPECT_TRUE(not_found_shown());
 }
 
 TEST_F(ExpandTemplateTest, TemplateOpeningOnlyAtTheProbeEndsTheRunSilently) {
   fake_.files.add_file("LUVIC.TXT", "A\r\n");
   fake_.files.fail(FakeOperation::open, "LUVIC.TXT", 2);
-  EXPECT_EQ(expand(), ExpandResult::run_ended);
+  EXPECT_TRUE(expand().run_ends());
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), std::nullopt);
   EXPECT_FALSE(output_was_opened());
   EXPECT_TRUE(messages().empty());
+  EXPECT_TRUE(fake_.speaker.events.empty()) << "no tone";
 }
 
 class ExpandTemplateCreation : public ExpandTemplateTest,
@@ -127,7 +141,7 @@ TEST_P(ExpandTemplateCreation, FailureShowsTheIoErrorAndReadsNothing) {
   } else {
     fake_.files.add_directory("TSTLUVIC.TXT");
   }
-  EXPECT_EQ(expand(), ExpandResult::run_ended);
+  EXPECT_TRUE(expand().run_ends());
   EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
   EXPECT_EQ(console_.cursor(), (CursorPosition{1, 25})) << "the second line end scrolls";
   EXPECT_EQ(fake_.files.count(FakeOperation::read), 0);
@@ -157,8 +171,14 @@ TEST_P(ExpandTemplateLateFailure, ShowsTheIoErrorAndKeepsThePreviousOutput) {
   fake_.files.add_file("LUVIC.TXT", lines);
   fake_.files.add_file("TSTLUVIC.TXT", "previous output");
   fake_.files.fail(GetParam().operation, GetParam().file, GetParam().occurrence);
-  EXPECT_EQ(expand(), ExpandResult::run_ended);
+  const StageOutcome outcome = expand();
+  EXPECT_TRUE(outcome.run_ends());
   EXPECT_EQ(messages(), (std::vector<std::string>{kIoError, ""}));
+  // The failed operation's own reason, for the log and the set-up check.
+  EXPECT_TRUE(outcome.reason().failed());
+  EXPECT_EQ(outcome.reason().path, GetParam().file);
+  EXPECT_EQ(console_.reason_line().find("luvic: " + std::string(GetParam().file) + ": "), 0u)
+      << console_.reason_line();
   EXPECT_EQ(fake_.files.file("TSTLUVIC.TXT"), "previous output");
 }
 
@@ -175,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
   name_files("", "");
   fake_.files.set_standard_input("X$D\rY\032Z");
-  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_FALSE(expand().run_ends());
   EXPECT_EQ(fake_.files.standard_output(), "X5\r\nY\r\n");
   EXPECT_EQ(fake_.files.events().front(), "open <stdin>");
 }
@@ -183,7 +203,7 @@ TEST_F(ExpandTemplateTest, EmptyNamesAreStandardInputAndOutput) {
 TEST_F(ExpandTemplateTest, TemplateThatIsItsOwnOutputIsReadWhole) {
   name_files("LUVIC.TXT", "LUVIC.TXT");
   fake_.files.add_file("LUVIC.TXT", "A$D\r\nB\r\n");
-  EXPECT_EQ(expand(), ExpandResult::done);
+  EXPECT_FALSE(expand().run_ends());
   EXPECT_EQ(fake_.files.file("LUVIC.TXT"), "A5\r\nB\r\n");
 }
 
