@@ -483,8 +483,14 @@ Opened<Stage> PosixOutputSystem::make_stage(const OutputTarget& target, StagePla
     std::vector<FileIdentity> spared = spared_;
     if (target.facts.exists) spared.push_back(target.stamp.identity);
     // A run that died having just linked its stage in as a new output left the stage's name as
-    // a second link of the output, which a run writing it in place removes too.
-    if (target.hold) remove_stale_stages(directory_fd(target), spared);
+    // a second link of the output, which a run writing it in place removes too. Only the first
+    // time: the second stage apart keeps the old text under the output's lock, which a process
+    // loses by closing any descriptor of the file where locks are the process's, as opening and
+    // closing that link in a sweep would.
+    if (target.hold && !output_directory_swept_) {
+      remove_stale_stages(directory_fd(target), spared);
+      output_directory_swept_ = true;
+    }
     const std::string directory = temporary_directory();
     Opened<Stage> stage = make_apart_stage(directory, room, pending_, spared);
     if (!stage && directory != "/tmp/") {

@@ -37,6 +37,7 @@ class PosixOutputSystem final : public OutputSystem {
  private:
   PendingFiles pending_;  // the stages' names an interrupt removes
   std::vector<FileIdentity> spared_;
+  bool output_directory_swept_ = false;  // by the first stage apart
 };
 
 }  // namespace luvic

@@ -1,8 +1,10 @@
 // The POSIX output put in place over an old file: hard links stay together, the permissions and
 // a symbolic link stay, and nothing temporary is left behind.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -70,6 +72,42 @@ TEST_F(PosixOutputSwapTest, StagesNameBesideTheOutputIsNoHardLink) {
   EXPECT_NE(now.st_ino, old.st_ino) << "written in place";
   EXPECT_EQ(get("TSTLUVIC.TXT"), "new\r\n");
   EXPECT_EQ(names(), std::vector<std::string>{"TSTLUVIC.TXT"});
+}
+
+// Whether another process is refused a write lock on `name`: whether this one holds it.
+bool locked_for_others(const char* name) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(name, O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    _exit(fd >= 0 && fcntl(fd, F_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES));
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 1;
+}
+
+// Writing in place keeps the old text apart under the output's lock. A stage's name beside the
+// output that appears meanwhile (another run's link-in moment) is not opened by a sweep then:
+// where locks are the process's, closing any descriptor of the file would end the lock.
+TEST_F(PosixOutputSwapTest, OutputStaysLockedWhileItsOldTextIsKeptApart) {
+  put("TSTLUVIC.TXT", "old\r\n");
+  PosixOutputSystem system;
+  const OutputTarget target = system.find_output("TSTLUVIC.TXT");
+  // The new text is staged apart before the lock is taken.
+  Opened<Stage> staged = system.make_stage(target, StagePlace::apart);
+  ASSERT_TRUE(staged) << staged.error.reason;
+  Opened<SystemFile> old = system.open_target(target);
+  ASSERT_TRUE(old) << old.error.reason;
+  ASSERT_FALSE(system.lock(*old).failed());
+  struct stat st {};
+  ASSERT_EQ(stat("TSTLUVIC.TXT", &st), 0);
+  ASSERT_EQ(link("TSTLUVIC.TXT", proven_stage_name(st).c_str()), 0);
+  Opened<Stage> kept = system.make_stage(target, StagePlace::apart);
+  ASSERT_TRUE(kept) << kept.error.reason;
+  EXPECT_TRUE(locked_for_others("TSTLUVIC.TXT"));
 }
 
 TEST_F(PosixOutputSwapTest, ReplacedFileKeepsItsModeAndAttributes) {
