@@ -1,56 +1,36 @@
-// TextWriter.
+// TextWriter: lines gathered into blocks of one size, each handed to the file whole.
 #include "common/text_writer.hpp"
-
-#include <algorithm>
-#include <cstring>
-
-#include "common/copy_short.hpp"
 
 namespace luvic {
 
-namespace {
+TextWriter::TextWriter(OutputFile& file) : file_(file), block_(kBlockSize) {}
 
-// A line, its CR LF, and room for copies in whole steps to run past it.
-constexpr std::size_t kLineRoom = ShortText::kMaxLength + 2 + TextWriter::kRoomSlack;
-
-}  // namespace
-
-TextWriter::TextWriter(OutputFile& file)
-    : file_(file), block_(make_page_block(kBlockSize + kLineRoom)) {}
-
-void TextWriter::pass_on_block() {
-  if (!failed_) {
-    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), kBlockSize));
-  }
-  used_ -= kBlockSize;
-  std::memcpy(block_.get(), block_.get() + kBlockSize, used_);
+void TextWriter::fail() {
+  error_ = file_.error();
+  if (!error_.failed()) error_ = FileError(FileErrorKind::other, "write error");
 }
 
-bool TextWriter::write_lines(std::string_view lines) {
-  while (!failed_ && !lines.empty()) {
-    const std::size_t part = std::min(lines.size(), kBlockSize - used_);
-    std::memcpy(line_room(), lines.data(), part);
-    used_ += part;
-    lines.remove_prefix(part);
-    if (used_ == kBlockSize) pass_on_block();
-  }
-  return !failed_;
+void TextWriter::pass_on_block(std::size_t size) {
+  if (!failed() && !file_.write(std::string_view(block_.data(), size))) fail();
+  used_ = 0;
+}
+
+void TextWriter::put(char byte) {
+  block_[used_++] = byte;
+  if (used_ == kBlockSize) pass_on_block(kBlockSize);
 }
 
 bool TextWriter::write_line(std::string_view line) {
-  line = line.substr(0, ShortText::kMaxLength);
-  copy_short(line_room(), line.data(), line.size());
-  return end_line(line.size());
+  for (char byte : line.substr(0, ShortText::kMaxLength)) put(byte);
+  put('\r');
+  put('\n');
+  return !failed();
 }
 
 bool TextWriter::finish() {
-  if (!failed_ && used_ > 0) {
-    failed_ = !file_.write(std::string_view(reinterpret_cast<char*>(block_.get()), used_));
-  }
-  used_ = 0;
-  if (failed_) return false;
-  failed_ = !file_.flush() || !file_.commit();
-  return !failed_;
+  if (used_ > 0) pass_on_block(used_);
+  if (!failed() && !(file_.flush() && file_.commit())) fail();
+  return !failed();
 }
 
 }  // namespace luvic

@@ -239,7 +239,7 @@ void check_taglines(FileSystem& files, const RunState& state, Report& report) {
     return;
   }
   TextReader reader(*file);
-  const std::uint64_t count = reader.count_lines().lines;
+  const std::uint64_t count = reader.count_lines();
   const bool line_feeds = first_line_with_line_feed(*file, 1) != 0;
   report.line("tagline file   " + resolved(name, files.locate(name.view())) + ": " +
               std::to_string(count) + (count == 1 ? " line" : " lines"));

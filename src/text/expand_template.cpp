@@ -1,9 +1,7 @@
 // expand_template.
 #include "text/expand_template.hpp"
 
-#include "common/text_reader.hpp"
-#include "common/text_writer.hpp"
-#include "text/expand_lines.hpp"
+#include "text/expand_text.hpp"
 
 namespace luvic {
 
@@ -31,8 +29,6 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   }
   Opened<InputFile> input = files.open_text(state.typed_input_name.view());
   if (!input) return ExpandResult::run_ended;
-  // The reader's buffer is had before the output's temporary file exists.
-  TextReader reader(*input);
   Opened<OutputFile> output =
       files.create_output(state.typed_output_name.view(), input->identity());
   if (!output) return report_io_error(console, output.error);
@@ -40,14 +36,9 @@ ExpandResult expand_template(const RunState& state, FileSystem& files, Console& 
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
 
-  // Lines are expanded where they lie, with copies in whole steps that may look past their end.
-  const ExpandValues values(state);
-  TextWriter writer(*output);
-  expand_text(reader, values, writer);
-  // The whole template has been read before the output replaces anything, so a template that
-  // is its own output is read whole.
-  if (reader.failed()) return report_io_error(console, input->error());
-  if (!writer.finish()) return report_io_error(console, output->error());
+  if (FileError failed = expand_text(*input, state, *output); failed.failed()) {
+    return report_io_error(console, failed);
+  }
   input->close();
   return ExpandResult::done;
 }

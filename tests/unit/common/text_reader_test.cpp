@@ -1,4 +1,5 @@
-// The DOS text-file rules of TextReader, with reads cut so that line ends cross buffer edges.
+// The DOS text-file rules of TextReader, and of the speed engine's BlockReader, with reads cut so
+// that line ends cross buffer edges.
 #include "common/text_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/block_reader.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/reference_lines.hpp"
 
@@ -17,7 +19,12 @@ namespace {
 
 using namespace std::string_literals;
 
+// The next line, from either reader.
+std::string line_of(TextReader& reader) { return std::string(reader.read_line().view()); }
+std::string line_of(engine::BlockReader& reader) { return std::string(reader.read_line_view()); }
+
 // One file on the fake, read `chunk` bytes at a time.
+template <typename Reader>
 class Source {
  public:
   Source(const std::string& bytes, std::size_t chunk) {
@@ -26,13 +33,14 @@ class Source {
     file_ = files_.open_text("F");
     reader_.emplace(*file_);
   }
-  TextReader& reader() { return *reader_; }
+  Reader& reader() { return *reader_; }
+  std::string read_line() { return line_of(*reader_); }
   FakeFileSystem& files() { return files_; }
 
  private:
   FakeFileSystem files_;
   Opened<InputFile> file_;
-  std::optional<TextReader> reader_;
+  std::optional<Reader> reader_;
 };
 
 struct ReaderCase {
@@ -73,28 +81,47 @@ class TextReaderRules : public testing::TestWithParam<std::tuple<ReaderCase, std
   std::size_t chunk() const { return std::get<1>(GetParam()); }
 };
 
-TEST_P(TextReaderRules, ReadLineGivesTheLinesThenEmptyOnes) {
-  Source source(c().bytes, chunk());
+// The same rules from the code of record and from the engine.
+template <typename Reader>
+void expect_the_lines_then_empty_ones(const ReaderCase& c, std::size_t chunk) {
+  Source<Reader> source(c.bytes, chunk);
   std::vector<std::string> lines;
   while (!source.reader().ended()) {
-    lines.emplace_back(source.reader().read_line().view());
-    ASSERT_LE(lines.size(), c().lines.size() + 1) << "the text never ends";
+    lines.push_back(source.read_line());
+    ASSERT_LE(lines.size(), c.lines.size() + 1) << "the text never ends";
   }
-  EXPECT_EQ(lines, c().lines);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(source.reader().read_line().view(), "");
+  EXPECT_EQ(lines, c.lines);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(source.read_line(), "");
   EXPECT_TRUE(source.reader().ended());
   EXPECT_FALSE(source.reader().failed());
 }
 
+template <typename Reader>
+void expect_skip_to_land_where_reading_would(const ReaderCase& c, std::size_t chunk) {
+  for (std::size_t k = 0; k <= c.lines.size(); ++k) {
+    Source<Reader> source(c.bytes, chunk);
+    EXPECT_EQ(source.reader().skip_lines(k), k);
+    std::string expected = k < c.lines.size() ? c.lines[k] : "";
+    EXPECT_EQ(source.read_line(), expected) << "after skipping " << k;
+  }
+  Source<Reader> source(c.bytes, chunk);
+  EXPECT_EQ(source.reader().skip_lines(c.lines.size() + 5), c.lines.size());
+}
+
+TEST_P(TextReaderRules, ReadLineGivesTheLinesThenEmptyOnes) {
+  expect_the_lines_then_empty_ones<TextReader>(c(), chunk());
+  expect_the_lines_then_empty_ones<engine::BlockReader>(c(), chunk());
+}
+
 // Whole lines handed out as one view, split here by the rules; a line across a block's end or
 // cut off by the end of the text comes from read_line_view instead.
-TEST_P(TextReaderRules, ReadLinesViewGivesTheSameLines) {
-  Source source(c().bytes, chunk());
+TEST_P(TextReaderRules, EngineLinesViewGivesTheSameLines) {
+  Source<engine::BlockReader> source(c().bytes, chunk());
   std::vector<std::string> lines;
   while (!source.reader().ended()) {
     const std::string_view view = source.reader().read_lines_view();
     if (view.empty()) {
-      lines.emplace_back(source.reader().read_line_view());
+      lines.push_back(source.read_line());
     } else {
       EXPECT_EQ(view.find('\x1a'), std::string_view::npos);
       EXPECT_TRUE(view.back() == '\r' || view.ends_with("\r\n")) << "whole lines only";
@@ -113,24 +140,21 @@ TEST_P(TextReaderRules, ReadLinesViewGivesTheSameLines) {
 }
 
 TEST_P(TextReaderRules, SkipLinesLandsOnTheLineReadLineWouldGive) {
-  for (std::size_t k = 0; k <= c().lines.size(); ++k) {
-    Source source(c().bytes, chunk());
-    EXPECT_EQ(source.reader().skip_lines(k), k);
-    std::string expected = k < c().lines.size() ? c().lines[k] : "";
-    EXPECT_EQ(source.reader().read_line().view(), expected) << "after skipping " << k;
-  }
-  Source source(c().bytes, chunk());
-  EXPECT_EQ(source.reader().skip_lines(c().lines.size() + 5), c().lines.size());
+  expect_skip_to_land_where_reading_would<TextReader>(c(), chunk());
+  expect_skip_to_land_where_reading_would<engine::BlockReader>(c(), chunk());
 }
 
 TEST_P(TextReaderRules, CountLinesAgreesWithReadLine) {
-  Source source(c().bytes, chunk());
-  TextReader::LineCount count = source.reader().count_lines();
-  ASSERT_EQ(count.lines, c().lines.size());
+  Source<TextReader> source(c().bytes, chunk());
+  EXPECT_EQ(source.reader().count_lines(), c().lines.size());
   EXPECT_TRUE(source.reader().ended());
+  Source<engine::BlockReader> fast(c().bytes, chunk());
+  engine::BlockReader::LineCount count = fast.reader().count_lines();
+  ASSERT_EQ(count.lines, c().lines.size());
+  EXPECT_TRUE(fast.reader().ended());
   if (count.lines == 0) return;
-  ASSERT_TRUE(source.reader().seek(count.last_line_start));
-  EXPECT_EQ(source.reader().read_line().view(), c().lines.back());
+  ASSERT_TRUE(fast.reader().seek(count.last_line_start));
+  EXPECT_EQ(fast.read_line(), c().lines.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextReaderRules,
@@ -151,14 +175,21 @@ struct FailureCase {
 
 class TextReaderReadError : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(TextReaderReadError, EndsTheTextAndIsReported) {
-  Source source("AB\r\nCD\r\nEF\r\n", GetParam().chunk);
-  source.files().fail(FakeOperation::read, "F", GetParam().failing_read);
+template <typename Reader>
+void expect_the_text_to_end_at_the_error(const FailureCase& c) {
+  Source<Reader> source("AB\r\nCD\r\nEF\r\n", c.chunk);
+  source.files().fail(FakeOperation::read, "F", c.failing_read);
   std::vector<std::string> lines;
-  while (!source.reader().ended()) lines.emplace_back(source.reader().read_line().view());
-  EXPECT_EQ(lines, GetParam().lines);
+  while (!source.reader().ended()) lines.push_back(source.read_line());
+  EXPECT_EQ(lines, c.lines);
   EXPECT_TRUE(source.reader().failed());
-  EXPECT_EQ(source.reader().read_line().view(), "");
+  EXPECT_NE(source.reader().error().kind, FileErrorKind::none);
+  EXPECT_EQ(source.read_line(), "");
+}
+
+TEST_P(TextReaderReadError, EndsTheTextAndIsReported) {
+  expect_the_text_to_end_at_the_error<TextReader>(GetParam());
+  expect_the_text_to_end_at_the_error<engine::BlockReader>(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextReaderReadError,

@@ -1,4 +1,5 @@
-// The block-wise count, skip and checkpoint paths of TextReader against plain line splitting.
+// The block-wise count, skip and checkpoint paths of the engine's BlockReader against plain line
+// splitting, and the tagline pick they serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_reader.hpp"
+#include "engine/block_reader.hpp"
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/reference_lines.hpp"
@@ -14,6 +15,8 @@
 namespace luvic {
 namespace {
 
+using engine::BlockReader;
+using engine::LineCheckpoints;
 using reference::reference_lines;
 using reference::ReferenceLine;
 
@@ -64,7 +67,7 @@ std::vector<std::uint64_t> sampled(std::uint64_t n) {
 // Read chunks that put block edges everywhere, and one that reads each file whole.
 constexpr std::size_t kChunks[] = {1, 2, 3, 7, 64, 97, SIZE_MAX};
 
-class TextReaderCountTest : public ::testing::TestWithParam<std::size_t> {
+class BlockReaderCountTest : public ::testing::TestWithParam<std::size_t> {
  protected:
   Opened<InputFile> open(const std::string& bytes) {
     files_.add_file("T.TXT", bytes);
@@ -74,13 +77,13 @@ class TextReaderCountTest : public ::testing::TestWithParam<std::size_t> {
   FakeFileSystem files_;
 };
 
-TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
+TEST_P(BlockReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
-    TextReader::LineCount counted = reader.count_lines();
+    BlockReader reader(*file);
+    BlockReader::LineCount counted = reader.count_lines();
     ASSERT_EQ(counted.lines, expected.size());
     if (!expected.empty()) {
       EXPECT_EQ(counted.last_line_start, expected.back().start);
@@ -88,12 +91,12 @@ TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
   }
 }
 
-TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
+TEST_P(BlockReaderCountTest, CheckpointsAreLineStarts) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
+    BlockReader reader(*file);
     LineCheckpoints checkpoints;
     reader.count_lines(&checkpoints);
     ASSERT_LE(checkpoints.size(), LineCheckpoints::kMaxCheckpoints);
@@ -105,34 +108,34 @@ TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
   }
 }
 
-TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
+TEST_P(BlockReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::vector<std::uint64_t> skips = sampled(expected.size() + 2);
     for (std::uint64_t skip : skips) {
       Opened<InputFile> file = open(bytes);
-      TextReader reader(*file);
+      BlockReader reader(*file);
       ASSERT_EQ(reader.skip_lines(skip), std::min<std::uint64_t>(skip, expected.size()))
           << "skip " << skip;
       std::string want = skip < expected.size() ? expected[skip].text : "";
-      ASSERT_EQ(reader.read_line().view(), want) << "skip " << skip;
+      ASSERT_EQ(reader.read_line_view(), want) << "skip " << skip;
     }
   }
 }
 
-TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
+TEST_P(BlockReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
   std::mt19937 random(7);
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
+    BlockReader reader(*file);
     std::size_t next = 0;
     while (next < expected.size()) {
       if (random() % 2) {
         ASSERT_FALSE(reader.ended());
-        ASSERT_EQ(reader.read_line().view(), expected[next].text) << "line " << next + 1;
+        ASSERT_EQ(reader.read_line_view(), expected[next].text) << "line " << next + 1;
         ++next;
       } else {
         std::size_t n = random() % 4;
@@ -145,11 +148,11 @@ TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
       }
     }
     EXPECT_TRUE(reader.ended());
-    EXPECT_EQ(reader.read_line().view(), "");
+    EXPECT_EQ(reader.read_line_view(), "");
   }
 }
 
-TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
+TEST_P(BlockReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
@@ -170,7 +173,7 @@ TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadChunks, TextReaderCountTest, ::testing::ValuesIn(kChunks));
+INSTANTIATE_TEST_SUITE_P(ReadChunks, BlockReaderCountTest, ::testing::ValuesIn(kChunks));
 
 // A tagline file that cannot be repositioned (a FIFO): both passes read from the start.
 class UnseekableFile final : public InputFile {
