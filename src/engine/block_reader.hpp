@@ -80,14 +80,15 @@ class BlockReader {
   const FileError& error() const { return error_; }
 
  private:
-  // The source of bytes the line rule reads.
+  // Makes the next unread byte available, reading the next block when none is left; false at
+  // the end of the file or on a read error.
+  bool fill();
+  // The block's bytes as the line rule reads them (common/line_rule.hpp).
   struct Bytes {
     BlockReader& reader;
-    int peek();
     void take() { ++reader.begin_; }
+    int peek();
   };
-  // Reads the next block; false at the end of the file or on a read error.
-  bool fill();
   // After a line's CR at begin_ - 1: the LF that belongs to it is passed over now when the block
   // holds the next byte, else owed to the next read.
   void owe_line_feed();

@@ -7,14 +7,6 @@
 
 namespace luvic {
 
-namespace {
-
-// The passes of record: every line read, once to count them and once up to the drawn one.
-struct TaglineCount {
-  std::uint64_t lines = 0;
-  ShortText last_line;
-};
-
 TaglineCount count_taglines(InputFile& file) {
   TaglineCount count;
   TextReader reader(file);
@@ -27,8 +19,6 @@ ShortText tagline_number(InputFile& file, std::uint64_t line) {
   reader.skip_lines(line - 1);
   return reader.read_line();
 }
-
-}  // namespace
 
 void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
   // An empty name would be standard input; a tagline is never asked of the user.

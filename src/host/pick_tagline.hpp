@@ -1,6 +1,8 @@
 // pick_tagline: one line of the tagline file, chosen at random.
 #pragma once
 
+#include <cstdint>
+
 #include "common/run_state.hpp"
 #include "platform/file_system.hpp"
 #include "platform/random_source.hpp"
@@ -15,5 +17,14 @@ inline constexpr std::string_view kNoTagline = "\xFE No TagLiNe AvailaBle...";
 // chance. An empty file leaves tagline as it was. A file that cannot be opened, or an empty name,
 // gives kNoTagline. Only one line is held at a time, whatever the file's size. Never ends the run.
 void pick_tagline(RunState& state, FileSystem& files, RandomSource& random);
+
+// The two passes of record: every line read, once to count them and keep the last, and once up
+// to line `line` (1-based; empty past the end of the text).
+struct TaglineCount {
+  std::uint64_t lines = 0;
+  ShortText last_line;
+};
+TaglineCount count_taglines(InputFile& file);
+ShortText tagline_number(InputFile& file, std::uint64_t line);
 
 }  // namespace luvic

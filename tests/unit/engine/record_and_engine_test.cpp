@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "common/text_reader.hpp"
 #include "engine/tagline_lines.hpp"
+#include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/process.hpp"
 #include "text/expand_text.hpp"
@@ -49,20 +49,6 @@ std::vector<NamedTemplate> every_template() {
   for (const TemplateCase& c : kTemplateCases) all.push_back({c.name, c.template_bytes});
   for (const TemplateShape& shape : kShapes) all.push_back({shape.name, shape.bytes});
   return all;
-}
-
-RunState state_for(const ValuesCase& values) {
-  RunState state;
-  state.weekday = 3;
-  state.weekday_names[3] = ShortText(values.weekday);
-  state.month_text = ShortText(values.month);
-  state.tagline = ShortText(values.tagline);
-  state.year = 2026;
-  state.day = 21;
-  state.active_count = 1048576;
-  state.mail_calls = "DK1AB PA3XYZ";
-  state.time_text = "08:15";
-  return state;
 }
 
 // The output `expand` makes of `bytes` on the fake, read `chunk` bytes at a time (0: whole).
@@ -107,25 +93,6 @@ TEST(RecordAndEngine, ExpandEveryTemplateToTheSameBytes) {
   }
 }
 
-// The record's passes of the tagline pick: the count and the last line, and line k.
-struct RecordCount {
-  std::uint64_t lines = 0;
-  ShortText last_line;
-};
-
-RecordCount count_of_record(InputFile& file) {
-  RecordCount count;
-  TextReader reader(file);
-  for (; !reader.ended(); ++count.lines) count.last_line = reader.read_line();
-  return count;
-}
-
-ShortText line_of_record(InputFile& file, std::uint64_t line) {
-  TextReader reader(file);
-  reader.skip_lines(line - 1);
-  return reader.read_line();
-}
-
 TEST(RecordAndEngine, CountAndPickEveryTemplateAsATaglineFileAlike) {
   for (const NamedTemplate& t : every_template()) {
     for (std::size_t chunk : {0, 1, 4099}) {
@@ -134,7 +101,7 @@ TEST(RecordAndEngine, CountAndPickEveryTemplateAsATaglineFileAlike) {
       FakeFileSystem files;
       files.add_file("TAGS.TXT", t.bytes);
       if (chunk != 0) files.set_read_chunk(chunk);
-      const RecordCount record = count_of_record(*files.open_text("TAGS.TXT"));
+      const TaglineCount record = count_taglines(*files.open_text("TAGS.TXT"));
       const engine::TaglineCount fast = engine::count_taglines(*files.open_text("TAGS.TXT"));
       ASSERT_EQ(fast.lines, record.lines);
       ASSERT_EQ(fast.last_line.view(), record.last_line.view());
@@ -142,7 +109,7 @@ TEST(RecordAndEngine, CountAndPickEveryTemplateAsATaglineFileAlike) {
       const std::uint64_t step = std::max<std::uint64_t>(1, record.lines / 40);
       for (std::uint64_t k = 1; k <= record.lines + 1; k += k < 20 || k + 20 > record.lines ? 1 : step) {
         ASSERT_EQ(engine::tagline_number(*files.open_text("TAGS.TXT"), k, fast.checkpoints).view(),
-                  line_of_record(*files.open_text("TAGS.TXT"), k).view())
+                  tagline_number(*files.open_text("TAGS.TXT"), k).view())
             << "line " << k;
       }
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/run_state.hpp"
+
 namespace luvic {
 
 // A template made of lines built from `pieces`, each ended by one of `line_ends`, until it
@@ -62,5 +64,20 @@ inline const TemplateShape kShapes[] = {
      make_template(400000, {"$D", kPlain}, {"\r\n"}, 3) + "$D\x1a" + "after\r\n"},
     {"LastLineWithoutLineEnd", make_template(300000, {"$J", kPlain}, {"\r\n"}, 3) + "$J end"},
 };
+
+// The run's state with a case's texts and fixed numbers, calls and time.
+inline RunState state_for(const ValuesCase& values) {
+  RunState state;
+  state.weekday = 3;
+  state.weekday_names[3] = ShortText(values.weekday);
+  state.month_text = ShortText(values.month);
+  state.tagline = ShortText(values.tagline);
+  state.year = 2026;
+  state.day = 21;
+  state.active_count = 1048576;
+  state.mail_calls = "DK1AB PA3XYZ";
+  state.time_text = "08:15";
+  return state;
+}
 
 }  // namespace luvic
