@@ -2,7 +2,9 @@
 // it, and the speed engine takes it for every line its shortcuts do not cover.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "common/short_text.hpp"
 
@@ -37,17 +39,18 @@ bool text_ended(Bytes& bytes, bool& line_feed_owed) {
 // has ended.
 template <typename Bytes>
 ShortText read_line_by_rule(Bytes& bytes, bool& line_feed_owed) {
-  ShortText line;
-  if (text_ended(bytes, line_feed_owed)) return line;
+  char kept[ShortText::kMaxLength];
+  std::size_t length = 0;
+  if (text_ended(bytes, line_feed_owed)) return ShortText();
   for (int byte = bytes.peek(); byte != kNoByte && byte != kEndOfText; byte = bytes.peek()) {
     bytes.take();
     if (byte == kCarriageReturn) {
       line_feed_owed = true;
       break;
     }
-    if (line.length() < ShortText::kMaxLength) line.push_back(static_cast<char>(byte));
+    if (length < ShortText::kMaxLength) kept[length++] = static_cast<char>(byte);
   }
-  return line;
+  return ShortText(std::string_view(kept, length));
 }
 
 }  // namespace luvic

@@ -1,6 +1,7 @@
 // TextReader: the line rule over the file's bytes, read a block at a time.
 #include "common/text_reader.hpp"
 
+#include <memory>
 #include <span>
 
 #include "common/line_rule.hpp"
@@ -13,11 +14,12 @@ constexpr std::size_t kBlockSize = 64 * 1024;
 
 }  // namespace
 
-TextReader::TextReader(InputFile& file) : file_(file), block_(kBlockSize) {}
+TextReader::TextReader(InputFile& file)
+    : file_(file), block_(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize)) {}
 
 bool TextReader::fill() {
   if (file_ended_) return false;
-  const ReadResult got = file_.read(std::span(block_));
+  const ReadResult got = file_.read(std::span(block_.get(), kBlockSize));
   next_ = 0;
   size_ = got.failed ? 0 : got.count;
   if (got.failed) {

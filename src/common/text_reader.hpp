@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
@@ -45,7 +45,7 @@ class TextReader {
   bool fill();
 
   InputFile& file_;
-  std::vector<std::uint8_t> block_;
+  std::unique_ptr<std::uint8_t[]> block_;  // not cleared: only what a read gave is read
   std::size_t next_ = 0;  // the next unread byte of block_
   std::size_t size_ = 0;  // how many bytes of block_ the last read gave
   bool file_ended_ = false;

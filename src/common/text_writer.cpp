@@ -3,7 +3,8 @@
 
 namespace luvic {
 
-TextWriter::TextWriter(OutputFile& file) : file_(file), block_(kBlockSize) {}
+TextWriter::TextWriter(OutputFile& file)
+    : file_(file), block_(std::make_unique_for_overwrite<char[]>(kBlockSize)) {}
 
 void TextWriter::fail() {
   error_ = file_.error();
@@ -11,7 +12,7 @@ void TextWriter::fail() {
 }
 
 void TextWriter::pass_on_block(std::size_t size) {
-  if (!failed() && !file_.write(std::string_view(block_.data(), size))) fail();
+  if (!failed() && !file_.write(std::string_view(block_.get(), size))) fail();
   used_ = 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
@@ -37,7 +37,7 @@ class TextWriter {
   void fail();
 
   OutputFile& file_;
-  std::vector<char> block_;
+  std::unique_ptr<char[]> block_;  // not cleared: only what put wrote is handed on
   std::size_t used_ = 0;  // always below the block's size between calls
   FileError error_;
 };

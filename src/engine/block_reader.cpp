@@ -104,7 +104,7 @@ bool BlockReader::fill() {
 }
 
 int BlockReader::Bytes::peek() {
-  if (!reader.fill()) return kNoByte;
+  if (reader.begin_ == reader.end_ && !reader.fill()) return kNoByte;
   return reader.buffer_[reader.begin_];
 }
 

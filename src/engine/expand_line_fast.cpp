@@ -58,6 +58,15 @@ std::optional<std::size_t> expand_in_one_pass(std::string_view line, std::size_t
   return written;
 }
 
+// Every other line takes the passes of record; kept out of line, so that the quick ways need no
+// room for its texts.
+[[gnu::noinline]] std::size_t expand_by_the_passes(std::string_view line,
+                                                   const EngineValues& values, char* out) {
+  const ShortText expanded = luvic::expand_line(ShortText(line), values.texts);
+  std::memcpy(out, expanded.view().data(), expanded.length());
+  return expanded.length();
+}
+
 }  // namespace
 
 EngineValues::EngineValues(const RunState& state) : texts(variable_values(state)) {
@@ -83,10 +92,7 @@ std::size_t expand_line(std::string_view line, const EngineValues& values, char*
       return *length;
     }
   }
-  // Everything else takes the passes of record.
-  const ShortText expanded = luvic::expand_line(ShortText(line), values.texts);
-  std::memcpy(out, expanded.view().data(), expanded.length());
-  return expanded.length();
+  return expand_by_the_passes(line, values, out);
 }
 
 }  // namespace luvic::engine
