@@ -46,8 +46,8 @@ class TextReader {
 
   InputFile& file_;
   std::unique_ptr<std::uint8_t[]> block_;  // not cleared: only what a read gave is read
-  std::size_t next_ = 0;  // the next unread byte of block_
-  std::size_t size_ = 0;  // how many bytes of block_ the last read gave
+  std::size_t next_ = 0;                   // the next unread byte of block_
+  std::size_t size_ = 0;                   // how many bytes of block_ the last read gave
   bool file_ended_ = false;
   bool line_feed_owed_ = false;
   std::uint64_t lines_read_ = 0;

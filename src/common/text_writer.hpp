@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 #include <memory>
+#include <string_view>
 
 #include "common/short_text.hpp"
 #include "platform/file_system.hpp"
@@ -38,7 +38,7 @@ class TextWriter {
 
   OutputFile& file_;
   std::unique_ptr<char[]> block_;  // not cleared: only what put wrote is handed on
-  std::size_t used_ = 0;  // always below the block's size between calls
+  std::size_t used_ = 0;           // always below the block's size between calls
   FileError error_;
 };
 

@@ -122,7 +122,8 @@ std::string_view BlockReader::take_lines_to(std::size_t carriage_return) {
   const char* from = reinterpret_cast<const char*>(buffer_.get() + begin_);
   begin_ = carriage_return + 1;
   owe_line_feed();
-  return std::string_view(from, buffer_.get() + begin_ - reinterpret_cast<const std::uint8_t*>(from));
+  return std::string_view(from,
+                          buffer_.get() + begin_ - reinterpret_cast<const std::uint8_t*>(from));
 }
 
 std::string_view BlockReader::read_line_by_rule() {

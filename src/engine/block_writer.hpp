@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "engine/page_block.hpp"
 #include "common/short_text.hpp"
+#include "engine/page_block.hpp"
 #include "platform/file_system.hpp"
 
 namespace luvic::engine {

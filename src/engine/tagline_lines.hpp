@@ -12,7 +12,7 @@ namespace luvic::engine {
 
 struct TaglineCount {
   std::uint64_t lines = 0;
-  ShortText last_line;  // the text's last line; empty when it has none
+  ShortText last_line;          // the text's last line; empty when it has none
   LineCheckpoints checkpoints;  // none when the file cannot be repositioned
 };
 

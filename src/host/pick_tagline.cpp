@@ -43,7 +43,7 @@ void pick_tagline(RunState& state, FileSystem& files, RandomSource& random) {
   file = files.open_text(state.tagline_file.view());
   const std::uint64_t r = count.lines == 0 ? 0 : random.below(count.lines);
   if (r >= 1) {
-    state.tagline = !file                 ? ShortText()
+    state.tagline = !file                  ? ShortText()
                     : engine::kSpeedEngine ? engine::tagline_number(*file, r, checkpoints)
                                            : tagline_number(*file, r);
   }

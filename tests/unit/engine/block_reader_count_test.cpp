@@ -74,29 +74,32 @@ class BlockReaderCountTest : public ::testing::TestWithParam<std::size_t> {
     files_.set_read_chunk(GetParam());
     return files_.open_text("T.TXT");
   }
+  // Calls check(lines, reader) for each generated input: its lines by the rules, and a reader
+  // over it.
+  template <typename Check>
+  void for_each_input(Check check) {
+    for (const std::string& bytes : generated_inputs()) {
+      SCOPED_TRACE(::testing::PrintToString(bytes));
+      Opened<InputFile> file = open(bytes);
+      BlockReader reader(*file);
+      check(reference_lines(bytes), reader);
+    }
+  }
   FakeFileSystem files_;
 };
 
 TEST_P(BlockReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
-  for (const std::string& bytes : generated_inputs()) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    Opened<InputFile> file = open(bytes);
-    BlockReader reader(*file);
+  for_each_input([](const std::vector<ReferenceLine>& expected, BlockReader& reader) {
     BlockReader::LineCount counted = reader.count_lines();
     ASSERT_EQ(counted.lines, expected.size());
     if (!expected.empty()) {
       EXPECT_EQ(counted.last_line_start, expected.back().start);
     }
-  }
+  });
 }
 
 TEST_P(BlockReaderCountTest, CheckpointsAreLineStarts) {
-  for (const std::string& bytes : generated_inputs()) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    Opened<InputFile> file = open(bytes);
-    BlockReader reader(*file);
+  for_each_input([](const std::vector<ReferenceLine>& expected, BlockReader& reader) {
     LineCheckpoints checkpoints;
     reader.count_lines(&checkpoints);
     ASSERT_LE(checkpoints.size(), LineCheckpoints::kMaxCheckpoints);
@@ -105,7 +108,7 @@ TEST_P(BlockReaderCountTest, CheckpointsAreLineStarts) {
       ASSERT_LE(start.line, line);
       ASSERT_EQ(start.offset, expected[start.line - 1].start) << "line " << start.line;
     }
-  }
+  });
 }
 
 TEST_P(BlockReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {

@@ -1,12 +1,13 @@
 // The engine's line, its single pass above all, against the eight passes of record, on
 // generated lines.
+#include "engine/expand_line_fast.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "engine/expand_line_fast.hpp"
 #include "text/expand_line.hpp"
 
 namespace luvic {

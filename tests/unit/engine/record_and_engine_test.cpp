@@ -43,8 +43,8 @@ std::vector<NamedTemplate> every_template() {
       {"Bracketed", "[$S][$d][$M]\r\n$A [$P]\r\n"},
       {"Utf8WithLinuxLineEnds", "M\xC3\xA4rz $A\nnext\n"},
       // The fuzz target's seed of every kind of line.
-      {"FuzzSeedLines", "plain\r\nplain\r$D$J\r\n$$d\n$T\r" + std::string(300, ' ') +
-                            "$A\r\n\x1a" + "after"},
+      {"FuzzSeedLines",
+       "plain\r\nplain\r$D$J\r\n$$d\n$T\r" + std::string(300, ' ') + "$A\r\n\x1a" + "after"},
   };
   for (const TemplateCase& c : kTemplateCases) all.push_back({c.name, c.template_bytes});
   for (const TemplateShape& shape : kShapes) all.push_back({shape.name, shape.bytes});
@@ -73,8 +73,8 @@ testing::AssertionResult same_bytes(const std::string& record, const std::string
   const std::size_t from = at < 40 ? 0 : at - 40;
   return testing::AssertionFailure()
          << "first difference at byte " << at << " of " << record.size() << " (record) and "
-         << engine.size() << " (engine)\n  record: "
-         << testing::PrintToString(record.substr(from, 80))
+         << engine.size()
+         << " (engine)\n  record: " << testing::PrintToString(record.substr(from, 80))
          << "\n  engine: " << testing::PrintToString(engine.substr(from, 80));
 }
 
@@ -107,7 +107,8 @@ TEST(RecordAndEngine, CountAndPickEveryTemplateAsATaglineFileAlike) {
       ASSERT_EQ(fast.last_line.view(), record.last_line.view());
       // The first lines, the last ones and a spread between.
       const std::uint64_t step = std::max<std::uint64_t>(1, record.lines / 40);
-      for (std::uint64_t k = 1; k <= record.lines + 1; k += k < 20 || k + 20 > record.lines ? 1 : step) {
+      for (std::uint64_t k = 1; k <= record.lines + 1;
+           k += k < 20 || k + 20 > record.lines ? 1 : step) {
         ASSERT_EQ(engine::tagline_number(*files.open_text("TAGS.TXT"), k, fast.checkpoints).view(),
                   tagline_number(*files.open_text("TAGS.TXT"), k).view())
             << "line " << k;

@@ -9,21 +9,6 @@
 
 namespace luvic {
 
-// A template made of lines built from `pieces`, each ended by one of `line_ends`, until it
-// holds `bytes` bytes.
-inline std::string make_template(std::size_t bytes, const std::vector<std::string>& pieces,
-                          const std::vector<std::string>& line_ends, std::size_t pieces_a_line) {
-  std::mt19937 random(7);
-  std::string text;
-  while (text.size() < bytes) {
-    for (std::size_t n = random() % (pieces_a_line + 1); n > 0; --n) {
-      text += pieces[random() % pieces.size()];
-    }
-    text += line_ends[random() % line_ends.size()];
-  }
-  return text;
-}
-
 struct ValuesCase {
   const char* name;
   std::string weekday;
@@ -38,6 +23,22 @@ inline const ValuesCase kValuesCases[] = {
     // A "$" in a value leaves only the eight passes themselves to give the result.
     {"ValuesHoldingDollars", "Sun$", "$T", "$S"},
 };
+
+// A template made of lines built from `pieces`, each ended by one of `line_ends`, until it
+// holds `bytes` bytes.
+inline std::string make_template(std::size_t bytes, const std::vector<std::string>& pieces,
+                                 const std::vector<std::string>& line_ends,
+                                 std::size_t pieces_a_line) {
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < bytes) {
+    for (std::size_t n = random() % (pieces_a_line + 1); n > 0; --n) {
+      text += pieces[random() % pieces.size()];
+    }
+    text += line_ends[random() % line_ends.size()];
+  }
+  return text;
+}
 
 struct TemplateShape {
   const char* name;
@@ -57,9 +58,9 @@ inline const TemplateShape kShapes[] = {
     // Lines past 255 characters, a lone LF, "$" before a variable, before a line end and at
     // the end of a line, a line the values make too long, and empty lines.
     {"EveryKindOfLine",
-     make_template(700000,
-                   {"$d", "$S", "$T", "$$d", "$", "$$", "$\r", "T", "\n", kLongRun, kPlain, "$M$M$M"},
-                   {"\r\n", "\r", "\r\n\r\n", "\r\r\n"}, 5)},
+     make_template(
+         700000, {"$d", "$S", "$T", "$$d", "$", "$$", "$\r", "T", "\n", kLongRun, kPlain, "$M$M$M"},
+         {"\r\n", "\r", "\r\n\r\n", "\r\r\n"}, 5)},
     {"ByteTwentySixEndsTheText",
      make_template(400000, {"$D", kPlain}, {"\r\n"}, 3) + "$D\x1a" + "after\r\n"},
     {"LastLineWithoutLineEnd", make_template(300000, {"$J", kPlain}, {"\r\n"}, 3) + "$J end"},
