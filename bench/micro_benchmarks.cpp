@@ -11,14 +11,20 @@
 #include <string>
 
 #include "common/run_state.hpp"
-#include "common/text_reader.hpp"
-#include "common/text_writer.hpp"
-#include "text/expand_line.hpp"
-#include "text/expand_lines.hpp"
-#include "text/marks_of.hpp"
+#include "engine/block_reader.hpp"
+#include "engine/block_writer.hpp"
+#include "engine/expand_line_fast.hpp"
+#include "engine/expand_lines.hpp"
+#include "engine/marks_of.hpp"
+#include "text/expand_text.hpp"
 
 namespace luvic {
 namespace {
+
+using engine::BlockReader;
+using engine::BlockWriter;
+using engine::EngineValues;
+using engine::LineCheckpoints;
 
 // An input file over bytes in memory, so that only the reader's own work is measured.
 class MemoryFile final : public InputFile {
@@ -72,11 +78,11 @@ RunState sample_state() {
 }
 
 void BM_ExpandLine(benchmark::State& run, const char* text) {
-  const ExpandValues values(sample_state());
+  const EngineValues values(sample_state());
   const ShortText line(text);
-  char out[ShortText::kMaxLength + ExpandValues::kSlack];
+  char out[ShortText::kMaxLength + EngineValues::kSlack];
   for (auto _ : run) {
-    benchmark::DoNotOptimize(expand_line(line.view(), values, out));
+    benchmark::DoNotOptimize(engine::expand_line(line.view(), values, out));
     benchmark::ClobberMemory();
   }
 }
@@ -118,14 +124,14 @@ const std::string& template_lines(bool variables) {
 
 // A whole template expanded from the reader's blocks into the writer's, as a run does.
 void BM_ExpandTemplate(benchmark::State& run, bool variables) {
-  const ExpandValues values(sample_state());
+  const EngineValues values(sample_state());
   const std::string& bytes = template_lines(variables);
   for (auto _ : run) {
     MemoryFile file(bytes);
-    TextReader reader(file);
+    BlockReader reader(file);
     NullOutput output;
-    TextWriter writer(output);
-    expand_text(reader, values, writer);
+    BlockWriter writer(output);
+    engine::expand_text(reader, values, writer);
     if (writer.finish().failed()) run.SkipWithError("the writer failed");
   }
   run.SetBytesProcessed(run.iterations() * bytes.size());
@@ -133,13 +139,26 @@ void BM_ExpandTemplate(benchmark::State& run, bool variables) {
 BENCHMARK_CAPTURE(BM_ExpandTemplate, two_or_three_variables, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExpandTemplate, no_variable, false)->Unit(benchmark::kMillisecond);
 
+// The same by the code of record, for scale: what the engine saves.
+void BM_ExpandTemplateOfRecord(benchmark::State& run) {
+  const RunState state = sample_state();
+  const std::string& bytes = template_lines(true);
+  for (auto _ : run) {
+    MemoryFile file(bytes);
+    NullOutput output;
+    benchmark::DoNotOptimize(expand_text_of_record(file, state, output));
+  }
+  run.SetBytesProcessed(run.iterations() * bytes.size());
+}
+BENCHMARK(BM_ExpandTemplateOfRecord)->Unit(benchmark::kMillisecond);
+
 // The floor the template expansion is measured against: the same template's "$" and CR found
 // the same way, the text before each copied and each replaced by a value picked by the byte
 // after it (CR LF for a CR), in the same steps of 16 bytes, and nothing else: no reader, no
 // writer, no rule checked (line length, a "$" before a variable, a lone CR). The expansion
 // cannot be much faster than this without finding its marks another way.
 void BM_MarkLoopFloor(benchmark::State& run) {
-  const ExpandValues values(sample_state());
+  const EngineValues values(sample_state());
   struct Value {
     const char* bytes;
     std::size_t length;
@@ -186,7 +205,7 @@ BENCHMARK(BM_MarkLoopFloor)->Unit(benchmark::kMillisecond);
 void BM_ReadLines(benchmark::State& run) {
   for (auto _ : run) {
     MemoryFile file(text_lines());
-    TextReader reader(file);
+    BlockReader reader(file);
     while (!reader.ended()) benchmark::DoNotOptimize(reader.read_line_view());
   }
   run.SetBytesProcessed(run.iterations() * text_lines().size());
@@ -196,7 +215,7 @@ BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
 void BM_CountLines(benchmark::State& run) {
   for (auto _ : run) {
     MemoryFile file(text_lines());
-    TextReader reader(file);
+    BlockReader reader(file);
     LineCheckpoints checkpoints;
     benchmark::DoNotOptimize(reader.count_lines(&checkpoints));
   }

@@ -1,10 +1,11 @@
-// Fuzz target: the DOS text-file reader against the rules written out plainly, over reads cut at
-// every size, with skips, counts, whole-line views and repositioning in any order.
+// Fuzz target: the speed engine's reader of DOS text files against the rules written out plainly,
+// over reads cut at every size, with skips, counts, whole-line views and repositioning in any
+// order.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 
-#include "common/text_reader.hpp"
+#include "engine/block_reader.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "require.hpp"
 #include "support/reference_lines.hpp"
@@ -26,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool exact = !(fail_read > 0 && fail_read <= 8);
   Opened<InputFile> file = files.open_text("F");
   require(file != nullptr);
-  TextReader reader(*file);
+  engine::BlockReader reader(*file);
 
   std::size_t next = 0;  // the reference line the reader stands at
   for (std::uint8_t operation : operations) {
     switch (operation % 6) {
       case 0: {
-        ShortText line = reader.read_line();
+        ShortText line = reader.read_line_view();
         require(line.length() <= ShortText::kMaxLength);
         if (exact) require(line == (next < lines.size() ? lines[next].text : std::string()));
         if (next < lines.size()) ++next;
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 2: {
-        TextReader::LineCount count = reader.count_lines();
+        engine::BlockReader::LineCount count = reader.count_lines();
         if (exact) {
           require(count.lines == lines.size() - next);
           if (count.lines > 0) require(count.last_line_start == lines.back().start);
@@ -80,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Whatever came before, reading on must come to the end of the text.
   for (std::size_t guard = 0; !reader.ended(); ++guard) {
     require(guard <= lines.size());
-    ShortText line = reader.read_line();
+    ShortText line = reader.read_line_view();
     if (exact) require(next < lines.size() && line == lines[next].text);
     ++next;
   }
-  require(reader.read_line().empty());
+  require(reader.read_line_view().empty());
   return 0;
 }

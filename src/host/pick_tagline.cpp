@@ -2,44 +2,24 @@
 #include "host/pick_tagline.hpp"
 
 #include "common/text_reader.hpp"
+#include "engine/speed_engine.hpp"
+#include "engine/tagline_lines.hpp"
 
 namespace luvic {
 
-namespace {
-
-// The counting pass. Sets `last_line` to the file's last line when there is one, and leaves in
-// `checkpoints` a few line starts for the second pass (none when the file cannot be
-// repositioned or its lines are watched).
-std::uint64_t count_taglines(InputFile& file, ShortText& last_line, LineCheckpoints& checkpoints,
-                             LineWatch* watch) {
+TaglineCount count_taglines(InputFile& file, LineWatch* watch) {
+  TaglineCount count;
   TextReader reader(file);
   reader.watch_lines(watch);
-  if (watch || !reader.seek(0)) {
-    // A file that cannot be repositioned is read through, keeping each line; so is one whose
-    // lines are watched, for the watch to see every one.
-    std::uint64_t count = 0;
-    while (!reader.ended()) {
-      last_line = reader.read_line();
-      ++count;
-    }
-    return count;
-  }
-  TextReader::LineCount counted = reader.count_lines(&checkpoints);
-  if (counted.lines > 0 && reader.seek(counted.last_line_start)) last_line = reader.read_line();
-  return counted.lines;
+  for (; !reader.ended(); ++count.lines) count.last_line = reader.read_line();
+  return count;
 }
 
-// The second pass: line `line` (1-based) of the reopened file, from the nearest checkpoint.
-ShortText read_line_number(InputFile& file, std::uint64_t line,
-                           const LineCheckpoints& checkpoints) {
+ShortText tagline_number(InputFile& file, std::uint64_t line) {
   TextReader reader(file);
-  LineCheckpoints::LineStart start = checkpoints.nearest(line);
-  if (start.line > 1 && !reader.seek(start.offset)) start = {};
-  reader.skip_lines(line - start.line);
+  reader.skip_lines(line - 1);
   return reader.read_line();
 }
-
-}  // namespace
 
 std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& random,
                            LineWatch* watch) {
@@ -50,16 +30,30 @@ std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& ran
     state.tagline = kNoTagline;
     return 0;
   }
-  LineCheckpoints checkpoints;
-  const std::uint64_t count = count_taglines(*file, state.tagline, checkpoints, watch);
+  TaglineCount count;
+  engine::LineCheckpoints checkpoints;  // the engine's count leaves them for its second pass
+  // Watched lines are read by the pass of record, where the watch sees each.
+  const bool engine_counts = engine::kSpeedEngine && watch == nullptr;
+  if (engine_counts) {
+    engine::TaglineCount counted = engine::count_taglines(*file);
+    count = {counted.lines, counted.last_line};
+    checkpoints = counted.checkpoints;
+  } else {
+    count = count_taglines(*file, watch);
+  }
+  if (count.lines > 0) state.tagline = count.last_line;
   // Only read: a close that fails loses nothing.
   static_cast<void>(file->close());
 
   file = files.open_text(state.tagline_file.view());
-  const std::uint64_t r = count == 0 ? 0 : random.below(count);
-  if (r >= 1) state.tagline = file ? read_line_number(*file, r, checkpoints) : ShortText();
+  const std::uint64_t r = count.lines == 0 ? 0 : random.below(count.lines);
+  if (r >= 1) {
+    state.tagline = !file           ? ShortText()
+                    : engine_counts ? engine::tagline_number(*file, r, checkpoints)
+                                    : tagline_number(*file, r);
+  }
   if (file) static_cast<void>(file->close());
-  return count;
+  return count.lines;
 }
 
 }  // namespace luvic

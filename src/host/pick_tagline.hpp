@@ -18,8 +18,17 @@ inline constexpr std::string_view kNoTagline = "\xFE No TagLiNe AvailaBle...";
 // chance. An empty file leaves tagline as it was. A file that cannot be opened, or an empty name,
 // gives kNoTagline. Only one line is held at a time, whatever the file's size. Never ends the run.
 // Gives the count the draw was made over (0 when the file did not open). A `watch` (the set-up
-// check's) sees every line of the counting pass.
+// check's) sees every line of the counting pass, which then is the pass of record.
 std::uint64_t pick_tagline(RunState& state, FileSystem& files, RandomSource& random,
                            LineWatch* watch = nullptr);
+
+// The two passes of record: every line read, once to count them and keep the last, and once up
+// to line `line` (1-based; empty past the end of the text).
+struct TaglineCount {
+  std::uint64_t lines = 0;
+  ShortText last_line;
+};
+TaglineCount count_taglines(InputFile& file, LineWatch* watch = nullptr);
+ShortText tagline_number(InputFile& file, std::uint64_t line);
 
 }  // namespace luvic

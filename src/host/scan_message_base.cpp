@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/page_block.hpp"
+#include "engine/page_block.hpp"
 
 namespace luvic {
 

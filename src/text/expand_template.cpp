@@ -3,10 +3,8 @@
 
 #include <utility>
 
-#include "common/text_reader.hpp"
-#include "common/text_writer.hpp"
 #include "screen/information_screen.hpp"
-#include "text/expand_lines.hpp"
+#include "text/expand_text.hpp"
 
 namespace luvic {
 
@@ -39,8 +37,6 @@ StageOutcome expand_template(const RunState& state, FileSystem& files, TextScree
   }
   Opened<InputFile> input = files.open_text(state.typed_input_name.view());
   if (!input) return StageOutcome::end_run(std::move(input.error));
-  // The reader's buffer is had before the output's temporary file exists.
-  TextReader reader(*input);
   Opened<OutputFile> output =
       files.create_output(state.typed_output_name.view(), input->identity());
   if (!output) return report_io_error(console, std::move(output.error));
@@ -48,22 +44,8 @@ StageOutcome expand_template(const RunState& state, FileSystem& files, TextScree
   // A template from standard input may be typed by a person: show the screen first.
   if (state.input_name.empty()) display.present();
 
-  // Lines are expanded where they lie, with copies in whole steps that may look past their end.
-  const ExpandValues values(state);
-  TextWriter writer(*output);
-  if (watch) {
-    // Watched lines take the plain way instead, each through read_line and expand_line.
-    reader.watch_lines(watch);
-    while (!reader.ended() && writer.write_line(expand_line(reader.read_line(), state))) {
-    }
-  } else {
-    expand_text(reader, values, writer);
-  }
-  // The whole template has been read before the output replaces anything, so a template that
-  // is its own output is read whole.
-  if (reader.error().failed()) return report_io_error(console, reader.error());
-  if (FileError finished = writer.finish(); finished.failed()) {
-    return report_io_error(console, std::move(finished));
+  if (FileError failed = expand_text(*input, state, *output, watch); failed.failed()) {
+    return report_io_error(console, std::move(failed));
   }
   // Only read, and the output is in place: a close that fails loses nothing.
   static_cast<void>(input->close());

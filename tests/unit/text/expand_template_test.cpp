@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
+#include "unit/text/template_cases.hpp"
 
 namespace luvic {
 namespace {
@@ -53,29 +54,6 @@ class ExpandTemplateTest : public testing::Test {
   Console console_{screen_};
   Display display_{screen_, console_, fake_.terminal, fake_.errors};
   RunState state_;
-};
-
-struct TemplateCase {
-  const char* name;
-  std::string template_bytes;
-  std::string output;
-  std::string tagline = "";
-};
-
-const std::string k300 = std::string(255, 'a') + std::string(45, 'b');
-
-const TemplateCase kTemplateCases[] = {
-    {"EmptyTemplateEmptiesTheOutput", "", ""},
-    {"CrLfSeparated", "A\r\nB\r\n", "A\r\nB\r\n"},
-    {"CrSeparatedGetCrLf", "A\rB\r", "A\r\nB\r\n"},
-    {"LfSeparatedAreOneLine", "A\nB\n", "A\nB\n\r\n"},
-    {"LastLineWithoutLineEndGetsOne", "A\r\nB", "A\r\nB\r\n"},
-    {"Byte26MidLineEndsTheText", "A\r\nB\032C\r\nD\r\n", "A\r\nB\r\n"},
-    {"Byte26FirstGivesNothing", "\032A\r\n", ""},
-    {"LongLineIsCutAndTheNextReadNormally", k300 + "\r\n$D\r\n",
-     std::string(255, 'a') + "\r\n5\r\n"},
-    {"OtherBytesPassUnchanged", "\t\0\xC4\xFF\r\n"s, "\t\0\xC4\xFF\r\n"s},
-    {"TaglineOfDollarSEndsNormally", "$S\r\n$S", "$S\r\n$S\r\n", "$S"},
 };
 
 class ExpandTemplateLines : public ExpandTemplateTest,

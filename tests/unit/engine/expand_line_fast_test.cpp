@@ -1,6 +1,10 @@
-// expand_line's single pass against the eight passes done the plain way, on generated lines.
+// The engine's line, its single pass above all, against the eight passes of record, on
+// generated lines.
+#include "engine/expand_line_fast.hpp"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -9,28 +13,11 @@
 namespace luvic {
 namespace {
 
-// The eight passes on a std::string: replace, cut to 255, search on after the inserted value.
-std::string plain_expand(std::string line, const std::string (&values)[8]) {
-  const char kLetters[] = "dJDMAPST";
-  for (int v = 0; v < 8; ++v) {
-    const std::string variable = {'$', kLetters[v]};
-    std::size_t from = 0;
-    while (from < line.size()) {
-      std::size_t at = line.find(variable, from);
-      if (at == std::string::npos) break;
-      line.replace(at, 2, values[v]);
-      if (line.size() > 255) line.resize(255);
-      from = at + values[v].size();
-    }
-  }
-  return line;
-}
-
 const char* pick(std::mt19937& random, std::initializer_list<const char*> choices) {
   return *(choices.begin() + random() % choices.size());
 }
 
-TEST(ExpandLineOnePass, GivesWhatTheEightPassesGive) {
+TEST(EngineExpandLine, GivesWhatTheEightPassesOfRecordGive) {
   std::mt19937 random(42);
   for (int round = 0; round < 40000; ++round) {
     RunState state;
@@ -68,17 +55,16 @@ TEST(ExpandLineOnePass, GivesWhatTheEightPassesGive) {
     }
     line.resize(std::min<std::size_t>(line.size(), 255));
 
-    const std::string values[8] = {std::string(state.weekday_names[2].view()),
-                                   std::to_string(state.year),
-                                   std::to_string(state.day),
-                                   std::string(state.month_text.view()),
-                                   std::to_string(state.active_count),
-                                   std::string(state.mail_calls.view()),
-                                   std::string(state.tagline.view()),
-                                   std::string(state.time_text.view())};
-    ASSERT_EQ(expand_line(ShortText(line), state).view(), plain_expand(line, values))
-        << "line: " << line << "\nweekday: " << values[0] << "\nmonth: " << values[3]
-        << "\ncalls: " << values[5] << "\ntagline: " << values[6] << "\ntime: " << values[7];
+    // The engine reads and writes past the line's end: both have their slack.
+    char in[ShortText::kMaxLength + engine::EngineValues::kSlack] = {};
+    char out[ShortText::kMaxLength + engine::EngineValues::kSlack];
+    std::memcpy(in, line.data(), line.size());
+    const engine::EngineValues values(state);
+    const std::size_t length = engine::expand_line(std::string_view(in, line.size()), values, out);
+    const VariableValues& v = values.texts;
+    ASSERT_EQ(std::string_view(out, length), expand_line(ShortText(line), state).view())
+        << "line: " << line << "\nweekday: " << v[0].view() << "\nmonth: " << v[3].view()
+        << "\ncalls: " << v[5].view() << "\ntagline: " << v[6].view() << "\ntime: " << v[7].view();
   }
 }
 

@@ -1,4 +1,5 @@
-// The block-wise count, skip and checkpoint paths of TextReader against plain line splitting.
+// The block-wise count, skip and checkpoint paths of the engine's BlockReader against plain line
+// splitting, and the tagline pick they serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/text_reader.hpp"
+#include "engine/block_reader.hpp"
 #include "host/pick_tagline.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "support/reference_lines.hpp"
@@ -14,6 +15,8 @@
 namespace luvic {
 namespace {
 
+using engine::BlockReader;
+using engine::LineCheckpoints;
 using reference::reference_lines;
 using reference::ReferenceLine;
 
@@ -64,36 +67,39 @@ std::vector<std::uint64_t> sampled(std::uint64_t n) {
 // Read chunks that put block edges everywhere, and one that reads each file whole.
 constexpr std::size_t kChunks[] = {1, 2, 3, 7, 64, 97, SIZE_MAX};
 
-class TextReaderCountTest : public ::testing::TestWithParam<std::size_t> {
+class BlockReaderCountTest : public ::testing::TestWithParam<std::size_t> {
  protected:
   Opened<InputFile> open(const std::string& bytes) {
     files_.add_file("T.TXT", bytes);
     files_.set_read_chunk(GetParam());
     return files_.open_text("T.TXT");
   }
+  // Calls check(lines, reader) for each generated input: its lines by the rules, and a reader
+  // over it.
+  template <typename Check>
+  void for_each_input(Check check) {
+    for (const std::string& bytes : generated_inputs()) {
+      SCOPED_TRACE(::testing::PrintToString(bytes));
+      Opened<InputFile> file = open(bytes);
+      BlockReader reader(*file);
+      check(reference_lines(bytes), reader);
+    }
+  }
   FakeFileSystem files_;
 };
 
-TEST_P(TextReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
-  for (const std::string& bytes : generated_inputs()) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
-    TextReader::LineCount counted = reader.count_lines();
+TEST_P(BlockReaderCountTest, CountAndLastLineStartMatchPlainSplitting) {
+  for_each_input([](const std::vector<ReferenceLine>& expected, BlockReader& reader) {
+    BlockReader::LineCount counted = reader.count_lines();
     ASSERT_EQ(counted.lines, expected.size());
     if (!expected.empty()) {
       EXPECT_EQ(counted.last_line_start, expected.back().start);
     }
-  }
+  });
 }
 
-TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
-  for (const std::string& bytes : generated_inputs()) {
-    SCOPED_TRACE(::testing::PrintToString(bytes));
-    const std::vector<ReferenceLine> expected = reference_lines(bytes);
-    Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
+TEST_P(BlockReaderCountTest, CheckpointsAreLineStarts) {
+  for_each_input([](const std::vector<ReferenceLine>& expected, BlockReader& reader) {
     LineCheckpoints checkpoints;
     reader.count_lines(&checkpoints);
     ASSERT_LE(checkpoints.size(), LineCheckpoints::kMaxCheckpoints);
@@ -102,37 +108,37 @@ TEST_P(TextReaderCountTest, CheckpointsAreLineStarts) {
       ASSERT_LE(start.line, line);
       ASSERT_EQ(start.offset, expected[start.line - 1].start) << "line " << start.line;
     }
-  }
+  });
 }
 
-TEST_P(TextReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
+TEST_P(BlockReaderCountTest, SkipThenReadGivesTheSameLineAsReadingEveryLine) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     std::vector<std::uint64_t> skips = sampled(expected.size() + 2);
     for (std::uint64_t skip : skips) {
       Opened<InputFile> file = open(bytes);
-      TextReader reader(*file);
+      BlockReader reader(*file);
       ASSERT_EQ(reader.skip_lines(skip), std::min<std::uint64_t>(skip, expected.size()))
           << "skip " << skip;
       std::string want = skip < expected.size() ? expected[skip].text : "";
-      ASSERT_EQ(reader.read_line().view(), want) << "skip " << skip;
+      ASSERT_EQ(reader.read_line_view(), want) << "skip " << skip;
     }
   }
 }
 
-TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
+TEST_P(BlockReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
   std::mt19937 random(7);
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
     Opened<InputFile> file = open(bytes);
-    TextReader reader(*file);
+    BlockReader reader(*file);
     std::size_t next = 0;
     while (next < expected.size()) {
       if (random() % 2) {
         ASSERT_FALSE(reader.ended());
-        ASSERT_EQ(reader.read_line().view(), expected[next].text) << "line " << next + 1;
+        ASSERT_EQ(reader.read_line_view(), expected[next].text) << "line " << next + 1;
         ++next;
       } else {
         std::size_t n = random() % 4;
@@ -145,11 +151,11 @@ TEST_P(TextReaderCountTest, ReadsSkipsAndCountsMixedFollowTheText) {
       }
     }
     EXPECT_TRUE(reader.ended());
-    EXPECT_EQ(reader.read_line().view(), "");
+    EXPECT_EQ(reader.read_line_view(), "");
   }
 }
 
-TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
+TEST_P(BlockReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
   for (const std::string& bytes : generated_inputs()) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     const std::vector<ReferenceLine> expected = reference_lines(bytes);
@@ -170,7 +176,7 @@ TEST_P(TextReaderCountTest, PickedTaglineIsTheDrawnLineOrForZeroTheLast) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadChunks, TextReaderCountTest, ::testing::ValuesIn(kChunks));
+INSTANTIATE_TEST_SUITE_P(ReadChunks, BlockReaderCountTest, ::testing::ValuesIn(kChunks));
 
 // A tagline file that cannot be repositioned (a FIFO): both passes read from the start.
 class UnseekableFile final : public InputFile {
