@@ -28,11 +28,9 @@ TYPED_TEST(Writers, EndsEveryLineWithCrLfAndAddsNothingElse) {
   EXPECT_TRUE(writer.write_line(std::string(300, 'y')));
   EXPECT_FALSE(writer.finish().failed());
   // Appended: + on a new string is a g++ 12 false positive at -O3 (-Warray-bounds).
-  EXPECT_EQ(files.file("OUT.TXT"), std::string("A\r\n\r\n")
-                                       .append(255, 'x')
-                                       .append("\r\n")
-                                       .append(255, 'y')
-                                       .append("\r\n"));
+  EXPECT_EQ(
+      files.file("OUT.TXT"),
+      std::string("A\r\n\r\n").append(255, 'x').append("\r\n").append(255, 'y').append("\r\n"));
 }
 
 TYPED_TEST(Writers, WriteFailureSticksAndKeepsTheOldOutput) {

@@ -2,5 +2,6 @@
 // sides may include it) and let <string>, the standard library's, through.
 #pragma once
 
-#include <string>
 #include <unistd.h>
+
+#include <string>
