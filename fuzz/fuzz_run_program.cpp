@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_name.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "require.hpp"
 #include "run/command_line.hpp"

@@ -12,7 +12,7 @@
 
 #include "common/line_watch.hpp"
 #include "common/short_text.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic {
 

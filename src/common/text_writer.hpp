@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/short_text.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic {
 

@@ -11,7 +11,7 @@
 
 #include "common/short_text.hpp"
 #include "engine/page_block.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic::engine {
 

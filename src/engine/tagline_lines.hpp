@@ -6,7 +6,7 @@
 
 #include "common/short_text.hpp"
 #include "engine/block_reader.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic::engine {
 

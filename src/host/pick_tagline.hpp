@@ -5,8 +5,8 @@
 
 #include "common/line_watch.hpp"
 #include "common/run_state.hpp"
-#include "platform/file_system.hpp"
-#include "platform/random_source.hpp"
+#include "platform/interfaces/file_system.hpp"
+#include "platform/interfaces/random_source.hpp"
 
 namespace luvic {
 

@@ -5,7 +5,7 @@
 
 #include "common/run_state.hpp"
 #include "common/stage_outcome.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "screen/console.hpp"
 
 namespace luvic {

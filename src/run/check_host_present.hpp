@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/stage_outcome.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "screen/console.hpp"
 
 namespace luvic {

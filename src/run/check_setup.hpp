@@ -1,7 +1,7 @@
 // check_setup: "luvic --check", what a run in this directory would find, told on standard output.
 #pragma once
 
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "run/command_line.hpp"
 
 namespace luvic {

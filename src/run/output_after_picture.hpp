@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "screen/display.hpp"
 
 namespace luvic {

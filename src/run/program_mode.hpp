@@ -1,7 +1,7 @@
 // What the first argument asks for: a run, the version, or a check of the set-up.
 #pragma once
 
-#include "platform/platform.hpp"
+#include "platform/interfaces/platform.hpp"
 #include "run/command_line.hpp"
 
 namespace luvic {

@@ -1,7 +1,7 @@
 // run_program: the whole run, one straight sequence of stages.
 #pragma once
 
-#include "platform/platform.hpp"
+#include "platform/interfaces/platform.hpp"
 #include "run/command_line.hpp"
 #include "screen/console.hpp"
 #include "screen/text_screen.hpp"

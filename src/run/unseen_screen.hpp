@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/speaker.hpp"
-#include "platform/terminal.hpp"
+#include "platform/interfaces/speaker.hpp"
+#include "platform/interfaces/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/text_screen.hpp"

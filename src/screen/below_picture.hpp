@@ -1,7 +1,7 @@
 // below_picture: where a run leaves the cursor, so that what follows it never covers the picture.
 #pragma once
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/text_screen.hpp"
 

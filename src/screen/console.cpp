@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace luvic {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/short_text.hpp"
-#include "platform/file_error.hpp"
+#include "platform/interfaces/file_error.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/trim.hpp"
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "screen/below_picture.hpp"
 #include "screen/paint_screen.hpp"
 

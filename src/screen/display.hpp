@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/screen_mode.hpp"
 #include "screen/text_screen.hpp"

@@ -6,7 +6,7 @@
 
 #include "common/short_text.hpp"
 #include "common/stage_outcome.hpp"
-#include "platform/memory_source.hpp"
+#include "platform/interfaces/memory_source.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {

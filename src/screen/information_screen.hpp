@@ -3,7 +3,7 @@
 
 #include "common/run_state.hpp"
 #include "common/short_text.hpp"
-#include "platform/speaker.hpp"
+#include "platform/interfaces/speaker.hpp"
 #include "screen/console.hpp"
 #include "screen/display.hpp"
 #include "screen/draw_window.hpp"

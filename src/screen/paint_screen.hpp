@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 #include "screen/console.hpp"
 #include "screen/text_screen.hpp"
 

@@ -1,7 +1,7 @@
 // Whether a run paints its screen on a terminal or writes plain lines instead.
 #pragma once
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 
 namespace luvic {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "common/run_state.hpp"
-#include "platform/clock.hpp"
+#include "platform/interfaces/clock.hpp"
 
 namespace luvic {
 

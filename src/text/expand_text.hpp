@@ -4,8 +4,8 @@
 
 #include "common/line_watch.hpp"
 #include "common/run_state.hpp"
-#include "platform/file_error.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_error.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic {
 

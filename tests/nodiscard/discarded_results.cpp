@@ -4,8 +4,8 @@
 #include <span>
 
 #include "common/stage_outcome.hpp"
-#include "platform/file_system.hpp"
-#include "platform/memory_source.hpp"
+#include "platform/interfaces/file_system.hpp"
+#include "platform/interfaces/memory_source.hpp"
 
 namespace luvic {
 

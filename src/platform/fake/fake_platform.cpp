@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/dos_name.hpp"
-#include "platform/output_decision.hpp"
-#include "platform/put_output.hpp"
+#include "platform/shared/dos_name.hpp"
+#include "platform/shared/output_decision.hpp"
+#include "platform/shared/put_output.hpp"
 
 namespace luvic {
 

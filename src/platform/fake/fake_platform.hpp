@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/output_system.hpp"
-#include "platform/platform.hpp"
+#include "platform/shared/output_system.hpp"
+#include "platform/interfaces/platform.hpp"
 
 namespace luvic {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/dos_name.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "platform/posix/posix_error.hpp"
 
 namespace luvic {

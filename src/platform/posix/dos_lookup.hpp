@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/file_error.hpp"
+#include "platform/interfaces/file_error.hpp"
 
 namespace luvic {
 

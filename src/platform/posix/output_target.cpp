@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dos_name.hpp"
-#include "platform/patience.hpp"
+#include "platform/shared/dos_name.hpp"
+#include "platform/shared/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/output_directory.hpp"
 #include "platform/posix/own_descriptor.hpp"

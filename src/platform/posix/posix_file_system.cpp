@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/dos_name.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
-#include "platform/put_output.hpp"
+#include "platform/shared/put_output.hpp"
 
 namespace luvic {
 

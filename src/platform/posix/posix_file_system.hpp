@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "platform/posix/posix_output.hpp"
 
 namespace luvic {

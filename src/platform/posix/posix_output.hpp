@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/output_system.hpp"
+#include "platform/shared/output_system.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 
 namespace luvic {

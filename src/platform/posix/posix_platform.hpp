@@ -1,14 +1,14 @@
 // PosixPlatform: every piece of the POSIX side, built once by the entry point.
 #pragma once
 
-#include "platform/platform.hpp"
+#include "platform/interfaces/platform.hpp"
 #include "platform/posix/posix_clock.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "platform/posix/posix_memory.hpp"
 #include "platform/posix/posix_random.hpp"
 #include "platform/posix/posix_speaker.hpp"
 #include "platform/posix/posix_terminal.hpp"
-#include "platform/random_generator.hpp"
+#include "platform/shared/random_generator.hpp"
 
 namespace luvic {
 

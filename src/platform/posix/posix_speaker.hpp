@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/posix/posix_terminal.hpp"
-#include "platform/speaker.hpp"
+#include "platform/interfaces/speaker.hpp"
 
 namespace luvic {
 

@@ -1,7 +1,7 @@
 // PosixTerminal: the run's controlling terminal (/dev/tty), whatever stdout and stderr are.
 #pragma once
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 
 namespace luvic {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/patience.hpp"
+#include "platform/shared/patience.hpp"
 #include "platform/posix/system_features.hpp"
 
 namespace luvic {

@@ -12,7 +12,7 @@
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
-#include "platform/temporary_file_name.hpp"
+#include "platform/shared/temporary_file_name.hpp"
 
 namespace luvic {
 

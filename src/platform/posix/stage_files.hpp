@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "platform/file_error.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_error.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 
 namespace luvic {

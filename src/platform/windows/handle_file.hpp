@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/output_system.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

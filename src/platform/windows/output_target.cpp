@@ -3,7 +3,7 @@
 
 #include <aclapi.h>
 
-#include "platform/patience.hpp"
+#include "platform/shared/patience.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/output_system.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

@@ -8,8 +8,8 @@
 #include <set>
 #include <thread>
 
-#include "platform/patience.hpp"
-#include "platform/temporary_file_name.hpp"
+#include "platform/shared/patience.hpp"
+#include "platform/shared/temporary_file_name.hpp"
 #include "platform/windows/handle_file.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/output_target.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/output_system.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

@@ -5,7 +5,7 @@
 
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_handles.hpp"
-#include "platform/windows_name.hpp"
+#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 

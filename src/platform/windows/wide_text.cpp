@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/cp437.hpp"
-#include "platform/windows_name.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 

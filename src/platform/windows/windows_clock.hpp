@@ -1,7 +1,7 @@
 // WindowsClock: the local date and time.
 #pragma once
 
-#include "platform/clock.hpp"
+#include "platform/interfaces/clock.hpp"
 
 namespace luvic {
 

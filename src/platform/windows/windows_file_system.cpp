@@ -4,11 +4,11 @@
 
 #include <windows.h>
 
-#include "platform/put_output.hpp"
+#include "platform/shared/put_output.hpp"
 #include "platform/windows/console_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
-#include "platform/windows_name.hpp"
+#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "platform/windows/typed_names.hpp"
 #include "platform/windows/windows_output.hpp"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/dos_name.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_error.hpp"
 

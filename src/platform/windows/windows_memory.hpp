@@ -1,7 +1,7 @@
 // WindowsMemory: the run's one block from the heap.
 #pragma once
 
-#include "platform/memory_source.hpp"
+#include "platform/interfaces/memory_source.hpp"
 
 namespace luvic {
 

@@ -1,7 +1,7 @@
 // WindowsOutputSystem: what the Windows side does for the output; put_output builds the procedure.
 #pragma once
 
-#include "platform/output_system.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

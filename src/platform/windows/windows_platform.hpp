@@ -1,8 +1,8 @@
 // WindowsPlatform: every piece of the Windows side, built once by the entry point.
 #pragma once
 
-#include "platform/platform.hpp"
-#include "platform/random_generator.hpp"
+#include "platform/interfaces/platform.hpp"
+#include "platform/shared/random_generator.hpp"
 #include "platform/windows/windows_clock.hpp"
 #include "platform/windows/windows_file_system.hpp"
 #include "platform/windows/windows_memory.hpp"

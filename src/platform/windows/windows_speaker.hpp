@@ -1,7 +1,7 @@
 // WindowsSpeaker: Beep, which sounds a tone for as long as it waits.
 #pragma once
 
-#include "platform/speaker.hpp"
+#include "platform/interfaces/speaker.hpp"
 
 namespace luvic {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/console_cells.hpp"
+#include "platform/shared/console_cells.hpp"
 #include "platform/windows/console_text.hpp"
 #include "platform/windows/interrupt_cleanup.hpp"
 #include "platform/windows/windows_handles.hpp"

@@ -2,7 +2,7 @@
 // standard error for plain lines.
 #pragma once
 
-#include "platform/terminal.hpp"
+#include "platform/interfaces/terminal.hpp"
 
 namespace luvic {
 

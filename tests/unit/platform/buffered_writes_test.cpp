@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/buffered_output.hpp"
+#include "platform/shared/buffered_output.hpp"
 
 namespace luvic {
 namespace {

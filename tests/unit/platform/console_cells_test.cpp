@@ -1,6 +1,6 @@
 // console_cells: each cell's glyph in UTF-16 and its attribute without blink, clipped to the
 // console.
-#include "platform/console_cells.hpp"
+#include "platform/shared/console_cells.hpp"
 
 #include <gtest/gtest.h>
 

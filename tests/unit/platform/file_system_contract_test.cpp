@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.hpp"
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 #include "platform/posix/posix_file_system.hpp"
 #include "support/case_name.hpp"
 #include "support/scratch_directory.hpp"

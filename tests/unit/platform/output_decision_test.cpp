@@ -1,5 +1,5 @@
 // decide_output, one case per way an output can be put in place.
-#include "platform/output_decision.hpp"
+#include "platform/shared/output_decision.hpp"
 
 #include <gtest/gtest.h>
 

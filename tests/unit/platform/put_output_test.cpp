@@ -1,6 +1,6 @@
 // The one procedure that puts an output in place, driven through the fake's primitives: once the
 // way is decided, a failure or another program's change leaves the old file as it was.
-#include "platform/put_output.hpp"
+#include "platform/shared/put_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/fake/fake_platform.hpp"
-#include "platform/patience.hpp"
+#include "platform/shared/patience.hpp"
 #include "support/case_name.hpp"
 
 namespace luvic {

@@ -1,6 +1,6 @@
 // RandomGenerator: every number below n comes out, each about as often, from a fixed seed, and
 // the same numbers on every platform.
-#include "platform/random_generator.hpp"
+#include "platform/shared/random_generator.hpp"
 
 #include <gtest/gtest.h>
 

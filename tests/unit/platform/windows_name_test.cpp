@@ -1,5 +1,5 @@
 // usable_windows_name: which names luvic.exe hands to Windows and which it refuses itself.
-#include "platform/windows_name.hpp"
+#include "platform/shared/windows_name.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "platform/fake/fake_platform.hpp"
 #include "screen/screen_texts.hpp"
 #include "support/case_name.hpp"

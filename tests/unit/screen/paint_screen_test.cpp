@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "screen/below_picture.hpp"
 #include "support/case_name.hpp"
 #include "support/terminal_emulator.hpp"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 #include "screen/text_screen.hpp"
 
 namespace luvic {

@@ -1,5 +1,5 @@
 // The code page 437 glyph table: each byte as the UTF-8 of the glyph a PC showed for it.
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace luvic {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_error.hpp"
+#include "platform/interfaces/file_error.hpp"
 
 namespace luvic {
 

@@ -1,12 +1,12 @@
 // create_output_file, plan_output_file and the output files they give.
-#include "platform/put_output.hpp"
+#include "platform/shared/put_output.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/buffered_output.hpp"
-#include "platform/cp437.hpp"
-#include "platform/patience.hpp"
+#include "platform/shared/buffered_output.hpp"
+#include "platform/shared/cp437.hpp"
+#include "platform/shared/patience.hpp"
 
 namespace luvic {
 

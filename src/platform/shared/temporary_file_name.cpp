@@ -1,5 +1,5 @@
 // temporary_file_name: ".luvic-", ten letters and digits drawn from the caller's state, ".tmp".
-#include "platform/temporary_file_name.hpp"
+#include "platform/shared/temporary_file_name.hpp"
 
 namespace luvic {
 

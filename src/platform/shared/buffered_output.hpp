@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic {
 

@@ -1,5 +1,5 @@
 // decide_output: the facts about an output taken in a fixed order, the first that settles it wins.
-#include "platform/output_decision.hpp"
+#include "platform/shared/output_decision.hpp"
 
 namespace luvic {
 

@@ -1,5 +1,5 @@
 // RandomGenerator: xoshiro256**, seeded through splitmix64, with unbiased draws below n.
-#include "platform/random_generator.hpp"
+#include "platform/shared/random_generator.hpp"
 
 namespace luvic {
 

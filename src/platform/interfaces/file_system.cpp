@@ -1,5 +1,5 @@
 // The seam's files: names for the ways an output is put in place.
-#include "platform/file_system.hpp"
+#include "platform/interfaces/file_system.hpp"
 
 namespace luvic {
 

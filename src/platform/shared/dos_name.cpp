@@ -1,5 +1,5 @@
 // DOS file names: the 79-character limit, backslashes, and case-insensitive matching.
-#include "platform/dos_name.hpp"
+#include "platform/shared/dos_name.hpp"
 
 #include <algorithm>
 #include <tuple>

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "platform/file_system.hpp"
-#include "platform/output_system.hpp"
+#include "platform/interfaces/file_system.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

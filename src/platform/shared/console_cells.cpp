@@ -1,10 +1,10 @@
 // console_cells: code page 437 glyphs in UTF-16, attributes without blink, clipped.
-#include "platform/console_cells.hpp"
+#include "platform/shared/console_cells.hpp"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/cp437.hpp"
+#include "platform/shared/cp437.hpp"
 
 namespace luvic {
 

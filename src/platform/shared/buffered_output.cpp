@@ -1,5 +1,5 @@
 // BufferedOutput: small writes gathered into whole buffers, a large one passed on as it stands.
-#include "platform/buffered_output.hpp"
+#include "platform/shared/buffered_output.hpp"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
 // Platform: every piece of the seam a run uses, handed to run_program by the entry point.
 #pragma once
 
-#include "platform/clock.hpp"
-#include "platform/file_system.hpp"
-#include "platform/memory_source.hpp"
-#include "platform/random_source.hpp"
-#include "platform/speaker.hpp"
-#include "platform/terminal.hpp"
+#include "platform/interfaces/clock.hpp"
+#include "platform/interfaces/file_system.hpp"
+#include "platform/interfaces/memory_source.hpp"
+#include "platform/interfaces/random_source.hpp"
+#include "platform/interfaces/speaker.hpp"
+#include "platform/interfaces/terminal.hpp"
 
 namespace luvic {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/random_source.hpp"
+#include "platform/interfaces/random_source.hpp"
 
 namespace luvic {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.hpp"
-#include "platform/output_decision.hpp"
+#include "platform/interfaces/file_system.hpp"
+#include "platform/shared/output_decision.hpp"
 
 namespace luvic {
 

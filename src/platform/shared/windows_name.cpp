@@ -1,5 +1,5 @@
 // usable_windows_name: a drive letter's colon, and no other, and only characters that exist.
-#include "platform/windows_name.hpp"
+#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 
