@@ -1,6 +1,6 @@
 # The frame of a scripts/test run, sourced by it: the stages and set-ups that the files of
-# shellcheck disable=SC2034  # jobs and root are for the other files of scripts/test
 # scripts/test.d register, the scratch directory, the stage headings and the one verdict line.
+# shellcheck disable=SC2034  # jobs and root are for the other files of scripts/test
 
 jobs=${LUVIC_JOBS:-$(nproc)}  # LUVIC_JOBS: fewer parallel jobs on a shared machine
 root=false
@@ -27,6 +27,8 @@ stage() {
     stage_quick[$name]=true
     shift
   fi
+  local want
+  for want; do known_setup "$want"; done
   stage_needs[$name]="$*"
 }
 # Prints the stages, one a line with what it does, in the full run's order.
@@ -51,9 +53,14 @@ setup() {
   setup_action[$1]=$3
   setup_when[$1]=${4-}
 }
+# A stage file or a stage that names a set-up no file made stops the run at once.
+known_setup() {
+  [ -n "${setup_action[$1]+set}" ] || { echo "scripts/test: no set-up \"$1\"" >&2; exit 2; }
+}
 # need SET-UP [--heading]: makes it now, unless this run has. Within a stage it is part of that
 # stage; made ahead of a stage (--heading) it has a heading of its own, and its name for the verdict.
 need() {
+  known_setup "$1"
   ${setup_done[$1]:-false} && return 0
   setup_done[$1]=true
   if [ -n "${setup_when[$1]}" ] && ! ${setup_when[$1]}; then

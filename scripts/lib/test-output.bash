@@ -1,6 +1,6 @@
 # How scripts/test keeps its output short, sourced by it: a build that shows only warnings and
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # errors, and test runs that show a failing test whole and a skipped one as one line.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 
 # The build's progress lines say nothing when it works; warnings and errors still show.
 build() {

@@ -1,6 +1,6 @@
 # The Debian packages scripts/test needs, sourced by it: those of every run, then the others of a
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # whole run in the order it asks for them, each with the stages and set-ups it is for.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 
 # Every run's, --quick's too.
 base_packages=(cmake g++ make libgtest-dev tmux faketime groff-base bash-completion strace)

@@ -1,6 +1,6 @@
 # The set-ups scripts/test's stages need, sourced by it: builds that several stages test, and
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # what the machine or the environment must hold for them. Each is made once in a run.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 
 # The release build, build/. The timing tools are built too where Google Benchmark is installed
 # (never run here), so that they keep building with the code; not for --quick.

@@ -1,6 +1,6 @@
 # How scripts/test's stages start the test programs, sourced by it: with every signal's default
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # action, and the end-to-end tests as an unprivileged user.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 
 # Runs a command with every signal's default action and none blocked: the signal tests need them,
 # and a start with nohup or from a background job would have ignored some (ctest resets them for

@@ -1,6 +1,6 @@
 # The unprivileged stage: as root, build/'s end-to-end and unit tests again as uid 65534, since
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # root's disregard of permission bits hides the faults that lose an ordinary user's files.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "build/'s end-to-end and unit tests as uid 65534 (as root)" release-build protections
 stage_unprivileged() {
   if ! $root || ! command -v setpriv >/dev/null; then

@@ -1,7 +1,7 @@
 # The portable stage: the build without Linux's own calls (a named temporary output, fsync, the bell
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # for the tone, no extended attributes copied), made with clang++: every test (as root the
 # end-to-end ones once more as an unprivileged user), and a power cut.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "every test of the portable POSIX build (no Linux extras, clang++), a power cut" protections
 stage_portable() {
   begin "every test, portable POSIX build (no Linux extras, clang++)"

@@ -1,9 +1,9 @@
 # The other-user stage: a second local account attacks the first one's runs while they wait in
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # their templates, in shared sticky, setgid and own directories: root runs the tests as the two
 # users (uid 65534 the runner, 65533 the other). The cases that fail on today's program are skipped
 # as known faults; each is tried once more, to tell which still fail and which pass now (then their
 # mark goes).
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "a second local user against the runs (as root; both builds)" \
   release-build portable-build protections
 stage_other_user() {

@@ -1,8 +1,8 @@
 # The windows stage: luvic.exe, cross-built with MinGW-w64 and run under Wine (no display, no
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # console): the table of whole runs, the same bytes as build/luvic writes, and runs as an
 # unprivileged user; then the zip for Windows. Wine's prefix takes about 10 s and 700 MB to make:
 # once in build/tests/wine-prefix, and at every run for that user (in /tmp, removed again).
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "luvic.exe under Wine, and the zip for Windows" release-build source-date
 stage_windows() {
   begin "Windows build, tested under Wine"

@@ -1,8 +1,8 @@
 # The crash-states stage: every state a power cut could leave during a run, under a strict and a
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # weak persistence model, rebuilt and run again (scripts/crash-states): the instrument's own tests
 # and self-check, then both builds' programs (as root each set-up also as uid 65534). The whole
 # report only when something fails.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "every crash state of a run, recorded with strace (both builds)" release-build portable-build
 stage_crash_states() {
   begin "crash states of a run, recorded with strace (strict and weak models, both builds)"

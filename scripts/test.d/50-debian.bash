@@ -1,7 +1,7 @@
 # The debian stage: the Debian package as README.md builds it, with the system's C++ runtime.
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # lintian reads it as an ordinary user (it warns against running as root) and must find no error
 # and no warning.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "the Debian package, checked by lintian" source-date
 stage_debian() {
   begin "Debian package, checked by lintian"

@@ -1,11 +1,11 @@
 # The arm stage: the arm64, armhf and Raspberry Pi (ARMv6) programs, cross-built with Debian's cross
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # compilers and run under qemu-user (no binfmt needed), the Pi's as the Pi Zero's and Pi 1's core
 # (arm1176), which stops at any ARMv7 instruction: their unit tests; the build machine's end-to-end
 # suite against each, their clock pinned by a preload of their own architecture; the same bytes as
 # build/luvic at pinned times; their .deb files, which depend on the C library version their
 # programs need, made by root and by an ordinary user without touching anything outside the build
 # directory. The architectures' tests run side by side.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "arm64, armhf and ARMv6 (Raspberry Pi) builds under qemu-user, and their packages" \
   release-build protections source-date
 stage_arm() {

@@ -1,8 +1,8 @@
 # The same-bytes stage: release files build the same bytes again from the same source. Another
-# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 # copy of it in another directory, built minutes later in another time zone and language, must
 # give the .deb (and where Wine is there, the zip) byte for byte. Where every cross compiler is
 # there, the copy's are scripts/release's, which must work in that language too.
+# shellcheck disable=SC2154  # jobs, root, quick and scratch: scripts/lib/test-frame.bash
 stage "a second build in another directory, time zone and language: the same .deb and zip" \
   windows-build source-date
 stage_same_bytes() {
