@@ -2,36 +2,45 @@
 // it, and the speed engine takes it for every line its shortcuts do not cover.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "common/short_text.hpp"
 
 namespace luvic {
 
-inline constexpr int kNoByte = -1;  // what a source gives at the end of its file or on an error
-inline constexpr int kCarriageReturn = 13;
-inline constexpr int kLineFeed = 10;
-inline constexpr int kEndOfText = 26;
+inline constexpr std::uint8_t kCarriageReturn = 13;
+inline constexpr std::uint8_t kLineFeed = 10;
+inline constexpr std::uint8_t kEndOfText = 26;
 
-// A source of bytes: peek() is its next byte (0 to 255), or kNoByte at the end of the file or
-// after a read error; take() passes over that byte. A byte 26 is never taken, so the text stays
-// ended once it is the next byte.
+// A source of a text's bytes: at_hand() is the next bytes it has read (reading more when none is
+// left), empty once the text has ended; take(n) passes over the first n of them. The text ends
+// at the end of the file, at a read error, or at its first byte 26: the source gives nothing
+// from the 26 on.
 //
 // `line_feed_owed` is set when a line ended at a CR: the LF right after it, if there is one,
 // belongs to that line end and is passed over before anything else is read. It is not looked
 // for earlier, so that a line typed on a terminal is had without waiting for the next one.
 
-// Whether the text has ended: no byte is left, or the next one is 26.
+// Where `byte` first stands in `bytes`, or bytes.size().
+inline std::size_t first_of(std::span<const std::uint8_t> bytes, std::uint8_t byte) {
+  const void* found = bytes.empty() ? nullptr : std::memchr(bytes.data(), byte, bytes.size());
+  return found ? static_cast<const std::uint8_t*>(found) - bytes.data() : bytes.size();
+}
+
+// Whether the text has ended.
 template <typename Bytes>
 bool text_ended(Bytes& bytes, bool& line_feed_owed) {
   if (line_feed_owed) {
     line_feed_owed = false;
-    if (bytes.peek() == kLineFeed) bytes.take();
+    const std::span<const std::uint8_t> next = bytes.at_hand();
+    if (!next.empty() && next.front() == kLineFeed) bytes.take(1);
   }
-  const int next = bytes.peek();
-  return next == kNoByte || next == kEndOfText;
+  return bytes.at_hand().empty();
 }
 
 // The next line: the bytes up to its CR, or up to the end of the text for a last line without
@@ -39,18 +48,19 @@ bool text_ended(Bytes& bytes, bool& line_feed_owed) {
 // has ended.
 template <typename Bytes>
 ShortText read_line_by_rule(Bytes& bytes, bool& line_feed_owed) {
-  char kept[ShortText::kMaxLength];
-  std::size_t length = 0;
-  if (text_ended(bytes, line_feed_owed)) return ShortText();
-  for (int byte = bytes.peek(); byte != kNoByte && byte != kEndOfText; byte = bytes.peek()) {
-    bytes.take();
-    if (byte == kCarriageReturn) {
+  ShortText line;
+  if (text_ended(bytes, line_feed_owed)) return line;
+  for (std::span<const std::uint8_t> run = bytes.at_hand(); !run.empty(); run = bytes.at_hand()) {
+    const std::size_t part = first_of(run, kCarriageReturn);
+    line.append(std::string_view(reinterpret_cast<const char*>(run.data()), part));
+    bytes.take(part);
+    if (part < run.size()) {
+      bytes.take(1);
       line_feed_owed = true;
       break;
     }
-    if (length < ShortText::kMaxLength) kept[length++] = static_cast<char>(byte);
   }
-  return ShortText(std::string_view(kept, length));
+  return line;
 }
 
 }  // namespace luvic

@@ -24,13 +24,16 @@ bool TextReader::fill() {
   next_ = 0;
   size_ = got.error.failed() ? 0 : got.count;
   if (got.error.failed()) error_ = std::move(got.error);
-  file_ended_ = size_ == 0;
-  return !file_ended_;
+  // A byte 26 ends the text: nothing from it on is read.
+  const std::size_t end_of_text = first_of(std::span(block_.get(), size_), kEndOfText);
+  file_ended_ = size_ == 0 || end_of_text < size_;
+  size_ = end_of_text;
+  return size_ > 0;
 }
 
-int TextReader::Bytes::peek() {
-  if (reader.next_ == reader.size_ && !reader.fill()) return kNoByte;
-  return reader.block_[reader.next_];
+std::span<const std::uint8_t> TextReader::Bytes::at_hand() {
+  if (reader.next_ == reader.size_) reader.fill();
+  return std::span(reader.block_.get() + reader.next_, reader.size_ - reader.next_);
 }
 
 bool TextReader::ended() {
@@ -39,11 +42,14 @@ bool TextReader::ended() {
 }
 
 ShortText TextReader::read_line() {
-  if (ended()) return ShortText();
-  ++lines_read_;
+  const bool a_line = !ended();
   Bytes bytes{*this};
+  // Empty after the end; one return, so that the line is made where the caller keeps it.
   ShortText line = read_line_by_rule(bytes, line_feed_owed_);
-  if (watch_) watch_->line(lines_read_, line.view());
+  if (a_line) {
+    ++lines_read_;
+    if (watch_) watch_->line(lines_read_, line.view());
+  }
   return line;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "common/line_watch.hpp"
 #include "common/short_text.hpp"
@@ -42,17 +43,17 @@ class TextReader {
   // The source of bytes the line rule reads (common/line_rule.hpp).
   struct Bytes {
     TextReader& reader;
-    int peek();
-    void take() { ++reader.next_; }
+    std::span<const std::uint8_t> at_hand();
+    void take(std::size_t count) { reader.next_ += count; }
   };
-  // Reads the next block of the file; false at its end or on a read error.
+  // Reads the next block of the file, up to a byte 26; false when it gives no byte of the text.
   bool fill();
 
   InputFile& file_;
   std::unique_ptr<std::uint8_t[]> block_;  // not cleared: only what a read gave is read
   std::size_t next_ = 0;                   // the next unread byte of block_
   std::size_t size_ = 0;                   // how many bytes of block_ the last read gave
-  bool file_ended_ = false;
+  bool file_ended_ = false;  // at the end of the file, at a read error or at a byte 26
   bool line_feed_owed_ = false;
   std::uint64_t lines_read_ = 0;
   FileError error_;

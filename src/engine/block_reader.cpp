@@ -101,9 +101,9 @@ bool BlockReader::fill() {
   return true;
 }
 
-int BlockReader::Bytes::peek() {
-  if (reader.begin_ == reader.end_ && !reader.fill()) return kNoByte;
-  return reader.buffer_[reader.begin_];
+std::span<const std::uint8_t> BlockReader::Bytes::at_hand() {
+  if (reader.begin_ == reader.end_) reader.fill();
+  return std::span(reader.buffer_.get() + reader.begin_, reader.eof_mark_ - reader.begin_);
 }
 
 void BlockReader::owe_line_feed() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/short_text.hpp"
@@ -86,8 +87,8 @@ class BlockReader {
   // The block's bytes as the line rule reads them (common/line_rule.hpp).
   struct Bytes {
     BlockReader& reader;
-    void take() { ++reader.begin_; }
-    int peek();
+    std::span<const std::uint8_t> at_hand();
+    void take(std::size_t count) { reader.begin_ += count; }
   };
   // After a line's CR at begin_ - 1: the LF that belongs to it is passed over now when the block
   // holds the next byte, else owed to the next read.

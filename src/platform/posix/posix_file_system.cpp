@@ -100,7 +100,7 @@ class PosixInputFile final : public InputFile {
     }
     if (into.size() > left_) into = into.first(static_cast<std::size_t>(left_));
     ReadResult got = read_some(fd_, into);
-    got.error = about(std::move(got.error), path_);
+    if (got.error.failed()) got.error = about(std::move(got.error), path_);
     if (left_ != UINT64_MAX) left_ -= got.count;
     return got;
   }
