@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/interfaces/uncopyable.hpp"
+
 namespace luvic {
 
 struct ClockDate {
@@ -19,11 +21,8 @@ struct ClockTime {
   std::uint16_t hundredths = 0;
 };
 
-class Clock {
+class Clock : private Uncopyable {
  public:
-  Clock() = default;
-  Clock(const Clock&) = delete;
-  Clock& operator=(const Clock&) = delete;
   virtual ~Clock() = default;
 
   virtual ClockDate date() = 0;

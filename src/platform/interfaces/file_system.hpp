@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/interfaces/file_error.hpp"
+#include "platform/interfaces/uncopyable.hpp"
 
 namespace luvic {
 
@@ -29,11 +30,8 @@ struct FileIdentity {
 };
 
 // A file open for reading. Reads go on from where the last one stopped.
-class InputFile {
+class InputFile : private Uncopyable {
  public:
-  InputFile() = default;
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
   virtual ~InputFile() = default;
 
   // Reads up to into.size() bytes; may return fewer before the end (a pipe, a terminal).
@@ -49,11 +47,8 @@ class InputFile {
 };
 
 // A file of fixed-size records, open for reading only.
-class RecordFile {
+class RecordFile : private Uncopyable {
  public:
-  RecordFile() = default;
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
   virtual ~RecordFile() = default;
 
   // The file's size in bytes when it was opened.
@@ -73,11 +68,8 @@ class RecordFile {
 // one written in place may be left mixed by a power cut. Each write, flush and commit gives the
 // file's first failure so far (a call after a failure fails with the same reason), whose kind
 // says what it left; none while all has gone well.
-class OutputFile {
+class OutputFile : private Uncopyable {
  public:
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
   virtual ~OutputFile() = default;
 
   // Appends bytes.
@@ -118,11 +110,8 @@ struct OutputPlan {
 // output), the spelling as given, else its upper-cased spelling, else the first in byte order. A
 // new output file is made with the upper-cased spelling. A directory is never a file: an output
 // whose name a directory holds is refused.
-class FileSystem {
+class FileSystem : private Uncopyable {
  public:
-  FileSystem() = default;
-  FileSystem(const FileSystem&) = delete;
-  FileSystem& operator=(const FileSystem&) = delete;
   virtual ~FileSystem() = default;
 
   // Opens a text file for reading; the empty name is standard input. No file, with the reason,

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/interfaces/uncopyable.hpp"
+
 namespace luvic {
 
-class MemorySource {
+class MemorySource : private Uncopyable {
  public:
-  MemorySource() = default;
-  MemorySource(const MemorySource&) = delete;
-  MemorySource& operator=(const MemorySource&) = delete;
   virtual ~MemorySource() = default;
 
   // A block of `bytes`, or null when it cannot be had. Its bytes are not cleared: whoever

@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "platform/interfaces/uncopyable.hpp"
+
 namespace luvic {
 
-class RandomSource {
+class RandomSource : private Uncopyable {
  public:
-  RandomSource() = default;
-  RandomSource(const RandomSource&) = delete;
-  RandomSource& operator=(const RandomSource&) = delete;
   virtual ~RandomSource() = default;
 
   // A whole number from 0 to n - 1, each with the same chance; n is at least 1.

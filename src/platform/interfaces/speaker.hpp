@@ -1,13 +1,12 @@
 // The seam's speaker and timer.
 #pragma once
 
+#include "platform/interfaces/uncopyable.hpp"
+
 namespace luvic {
 
-class Speaker {
+class Speaker : private Uncopyable {
  public:
-  Speaker() = default;
-  Speaker(const Speaker&) = delete;
-  Speaker& operator=(const Speaker&) = delete;
   virtual ~Speaker() = default;
 
   // Sounds `hertz` until stop_tone.

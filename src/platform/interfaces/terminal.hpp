@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/interfaces/uncopyable.hpp"
+
 namespace luvic {
 
 struct TerminalSize {
@@ -22,11 +24,8 @@ struct ConsoleStart {
 // A console that is itself a grid of character-and-attribute cells whose attribute bits are the
 // PC text attribute's (the Windows console): the screen is shown by writing its cells, with no
 // escape sequence and no colour translation.
-class CellConsole {
+class CellConsole : private Uncopyable {
  public:
-  CellConsole() = default;
-  CellConsole(const CellConsole&) = delete;
-  CellConsole& operator=(const CellConsole&) = delete;
   virtual ~CellConsole() = default;
 
   // The cursor and the colour under it, read once when the run starts.
@@ -39,11 +38,8 @@ class CellConsole {
   virtual void bell() = 0;
 };
 
-class Terminal {
+class Terminal : private Uncopyable {
  public:
-  Terminal() = default;
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
   virtual ~Terminal() = default;
 
   // Whether the run has a controlling terminal to paint on.
@@ -68,11 +64,8 @@ class Terminal {
 };
 
 // Where plain lines go when there is no screen to paint.
-class ErrorStream {
+class ErrorStream : private Uncopyable {
  public:
-  ErrorStream() = default;
-  ErrorStream(const ErrorStream&) = delete;
-  ErrorStream& operator=(const ErrorStream&) = delete;
   virtual ~ErrorStream() = default;
 
   virtual void write(std::string_view bytes) = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/interfaces/file_system.hpp"
+#include "platform/interfaces/uncopyable.hpp"
 #include "platform/shared/output_decision.hpp"
 
 namespace luvic {
@@ -46,11 +47,8 @@ struct OutputTarget {
 };
 
 // An open file of the side's. A write goes on at the end of what was written before.
-class SystemFile {
+class SystemFile : private Uncopyable {
  public:
-  SystemFile() = default;
-  SystemFile(const SystemFile&) = delete;
-  SystemFile& operator=(const SystemFile&) = delete;
   virtual ~SystemFile() = default;
 
   [[nodiscard]] virtual FileError write(std::string_view bytes) = 0;
@@ -107,11 +105,8 @@ class Stage : public SystemFile {
   virtual SystemFile& file() = 0;
 };
 
-class OutputSystem {
+class OutputSystem : private Uncopyable {
  public:
-  OutputSystem() = default;
-  OutputSystem(const OutputSystem&) = delete;
-  OutputSystem& operator=(const OutputSystem&) = delete;
   virtual ~OutputSystem() = default;
 
   // Finds the output's file by the DOS rules, with what one look at it tells: its paths, its
