@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/shared/dos_name.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "require.hpp"
 #include "run/command_line.hpp"
 #include "run/run_program.hpp"

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/shared/output_system.hpp"
 #include "platform/interfaces/platform.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

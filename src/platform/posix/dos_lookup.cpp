@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "platform/shared/dos_name.hpp"
 #include "platform/posix/posix_error.hpp"
+#include "platform/shared/dos_name.hpp"
 
 namespace luvic {
 

@@ -11,8 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/shared/dos_name.hpp"
-#include "platform/shared/patience.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/output_directory.hpp"
 #include "platform/posix/own_descriptor.hpp"
@@ -20,6 +18,8 @@
 #include "platform/posix/settled_attributes.hpp"
 #include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/shared/dos_name.hpp"
+#include "platform/shared/patience.hpp"
 
 namespace luvic {
 

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/shared/dos_name.hpp"
 #include "platform/posix/dos_lookup.hpp"
 #include "platform/posix/posix_error.hpp"
 #include "platform/posix/system_calls.hpp"
+#include "platform/shared/dos_name.hpp"
 #include "platform/shared/put_output.hpp"
 
 namespace luvic {

@@ -13,8 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/shared/dos_name.hpp"
-#include "platform/shared/patience.hpp"
 #include "platform/posix/early_writeback.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
 #include "platform/posix/output_directory.hpp"
@@ -24,6 +22,8 @@
 #include "platform/posix/stage_files.hpp"
 #include "platform/posix/system_calls.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/shared/dos_name.hpp"
+#include "platform/shared/patience.hpp"
 #include "platform/shared/temporary_file_name.hpp"
 
 namespace luvic {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/output_system.hpp"
 #include "platform/posix/interrupt_cleanup.hpp"
+#include "platform/shared/output_system.hpp"
 
 namespace luvic {
 

@@ -1,8 +1,8 @@
 // PosixSpeaker: the PC speaker on a Linux virtual console, the terminal's bell elsewhere.
 #pragma once
 
-#include "platform/posix/posix_terminal.hpp"
 #include "platform/interfaces/speaker.hpp"
+#include "platform/posix/posix_terminal.hpp"
 
 namespace luvic {
 

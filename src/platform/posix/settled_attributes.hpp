@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/shared/patience.hpp"
 #include "platform/posix/system_features.hpp"
+#include "platform/shared/patience.hpp"
 
 namespace luvic {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/shared/windows_name.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_handles.hpp"
-#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include "platform/shared/put_output.hpp"
+#include "platform/shared/windows_name.hpp"
 #include "platform/windows/console_text.hpp"
 #include "platform/windows/windows_error.hpp"
 #include "platform/windows/windows_handles.hpp"
-#include "platform/shared/windows_name.hpp"
 
 namespace luvic {
 

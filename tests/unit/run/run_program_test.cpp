@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/shared/cp437.hpp"
 #include "platform/fake/fake_platform.hpp"
+#include "platform/shared/cp437.hpp"
 #include "screen/screen_texts.hpp"
 #include "support/case_name.hpp"
 #include "support/host_files.hpp"
