@@ -1,20 +1,17 @@
-// The seam's files: names for the ways an output is put in place.
+// The seam's files: names for the ways an output is put in place, for reports and tests.
 #include "platform/interfaces/file_system.hpp"
+
+#include <array>
+#include <cstddef>
 
 namespace luvic {
 
 const char* output_way_name(OutputWay way) {
-  switch (way) {
-    case OutputWay::replace:
-      return "replace";
-    case OutputWay::in_place:
-      return "in place";
-    case OutputWay::direct:
-      return "direct";
-    case OutputWay::refuse:
-      return "refuse";
-  }
-  return "?";
+  // In OutputWay's order.
+  constexpr std::array<const char*, 4> kNames = {"replace", "in place", "direct", "refuse"};
+  static_assert(static_cast<std::size_t>(OutputWay::refuse) + 1 == kNames.size());
+  const auto index = static_cast<std::size_t>(way);
+  return index < kNames.size() ? kNames[index] : "?";
 }
 
 }  // namespace luvic
