@@ -56,6 +56,9 @@ function(luvic_program name linking)
   elseif(linking STREQUAL "whole-pie")
     target_compile_options(${name} PRIVATE -fPIE)
     target_link_options(${name} PRIVATE -static-pie)
+    if(LUVIC_CAN_PACK_RELOCATIONS)
+      target_link_options(${name} PRIVATE -Wl,-z,pack-relative-relocs)
+    endif()
   endif()
 endfunction()
 
@@ -73,6 +76,22 @@ if(LUVIC_STATIC_RUNTIME AND NOT LUVIC_STATIC_PROGRAM AND NOT LUVIC_SANITIZE AND 
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
   unset(CMAKE_REQUIRED_FLAGS)
   set(luvic_whole_pie ${LUVIC_CAN_LINK_WHOLE_PIE})
+  # Such a program places itself, making one relocation for each pointer in its data (every
+  # vtable entry, every table of texts): a sixth of a small run's instructions. Packed (DT_RELR)
+  # they take a third fewer. Only a C library that knows the packed form relocates a program by
+  # it, so a small one is run here, whose table of pointers must come out right.
+  if(LUVIC_CAN_LINK_WHOLE_PIE)
+    include(CheckCXXSourceRuns)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -static-pie -Wl,-z,pack-relative-relocs)
+    set(CMAKE_REQUIRED_FLAGS -fPIE)
+    check_cxx_source_runs([[
+      static const char kText[] = "relocated";
+      static const char* const kParts[] = {kText, kText + 2};
+      int main() { return kParts[0] == kText && kParts[1][0] == 'l' ? 0 : 1; }
+    ]] LUVIC_CAN_PACK_RELOCATIONS)
+    unset(CMAKE_REQUIRED_LINK_OPTIONS)
+    unset(CMAKE_REQUIRED_FLAGS)
+  endif()
 endif()
 
 if(LUVIC_STATIC_PROGRAM)
