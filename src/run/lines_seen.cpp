@@ -1,18 +1,13 @@
-// LinesSeen.
+// LinesSeen: each line a stage reads looked at for Linux line ends and UTF-8 text.
 #include "run/lines_seen.hpp"
 
+#include "common/line_rule.hpp"
 #include "run/utf8_letters.hpp"
 
 namespace luvic {
 
-namespace {
-
-constexpr char kLineFeed = 10;
-
-}  // namespace
-
 void LinesSeen::line(std::uint64_t number, std::string_view text) {
-  if (first_line_feed_ == 0 && text.find(kLineFeed) != std::string_view::npos) {
+  if (first_line_feed_ == 0 && text.find(static_cast<char>(kLineFeed)) != std::string_view::npos) {
     first_line_feed_ = number;
   }
   if (!holds_utf8_letters(text)) return;
